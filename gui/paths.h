@@ -1,0 +1,15 @@
+// Folders the program uses.
+#pragma once
+#include <string>
+
+namespace gui {
+
+// Full path of the program file.
+std::string ProgramPath();
+// Folder of the program file, ending in a backslash.
+std::string ProgramFolder();
+// The Windows folder (where bare profile file names resolve), no trailing backslash.
+std::string WindowsFolder();
+bool FileExists(const std::string& path);
+
+}  // namespace gui

@@ -1,0 +1,42 @@
+// TScrollBar: onChange fires whenever Position changes (user or code);
+// onScroll on every scroll action of the user.
+#pragma once
+#include "gui/control.h"
+
+namespace gui {
+
+enum class ScrollBarKind { Horizontal, Vertical };
+
+class ScrollBar : public Control {
+ public:
+  ScrollBar();
+  const char* ClassName() const override { return "TScrollBar"; }
+  ScrollBarKind Kind() const { return kind_; }
+  void SetKind(ScrollBarKind k) { kind_ = k; }
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  int Position() const { return position_; }
+  // Clamped to Min..Max.
+  void SetPosition(int p);
+  void SetParams(int position, int min, int max);
+  int SmallChange() const { return smallChange_; }
+  int LargeChange() const { return largeChange_; }
+  void SetSmallChange(int v) { smallChange_ = v; }
+  void SetLargeChange(int v) { largeChange_ = v; }
+  NotifyEvent onChange, onScroll;
+  bool SetProperty(const std::string& name, const formfile::Value& value) override;
+  bool BindEvent(const std::string& event, const std::string& handler,
+                 const HandlerTable& table, int line) override;
+
+ protected:
+  void GetCreateParams(CreateParams& params) override;
+  void HandleCreated() override;
+  bool OnScroll(int code, int pos) override;
+  bool ClicksOnMouseUp() const override { return false; }
+
+ private:
+  ScrollBarKind kind_ = ScrollBarKind::Horizontal;
+  int min_ = 0, max_ = 100, position_ = 0, smallChange_ = 1, largeChange_ = 1;
+};
+
+}  // namespace gui
