@@ -9,5 +9,3 @@ add_library(native_virtualscanner STATIC
   ${TREVALEX_ROOT}/outside/virtualscanner/page_render.cpp
   ${TREVALEX_ROOT}/outside/virtualscanner/profile.cpp
   ${TREVALEX_ROOT}/outside/virtualscanner/state_table.cpp)
-# The native tests live beside the Windows ones.
-include(${TREVALEX_ROOT}/tests/outside/virtualscanner/native.cmake)

@@ -1,0 +1,235 @@
+// TPMultiImage: the windowed image control of the image suite. It holds
+// one picture, loads it from a file chosen by the file's extension through
+// the codec libraries, saves it as a page of a multi-page TIFF, and reports
+// progress and codec errors through its events (or an error box).
+//
+// On a form file:
+//   object PMultiImage1: TPMultiImage
+//     Visible = False
+//     TifSaveCompress = sFAXCCITT4
+//     OnProgress = PMultiImage1Progress
+//   end
+// image::RegisterControls() must have run before such a form is created.
+// OnProgress handlers have the signature
+//   void(gui::Object* sender, int16_t progress, const std::string& message, bool& cancel)
+// and OnIlibError handlers
+//   void(gui::Object* sender, int16_t code, const std::string& text, const char* textZ).
+//
+// Display is plain for now: the picture is drawn at the top left; zoom,
+// scroll bars, tiling, text overlay, printing, clipboard, mouse editing and
+// transitions keep their settings but do not act yet.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "gui/control.h"
+#include "gui/handles.h"
+#include "image/annotation.h"
+#include "image/bitmap.h"
+#include "image/types.h"
+
+namespace image {
+
+using ILMesProgress =
+    std::function<void(gui::Object* sender, int16_t progress, const std::string& message, bool& cancel)>;
+using LibError = std::function<void(gui::Object* sender, int16_t errorCode, const std::string& errorString,
+                                    const char* errorPChar)>;
+using PaintArea = std::function<void(gui::Object* sender, int x, int y, int xx, int yy)>;
+using Rubberband = std::function<void(gui::Object* sender, gui::MouseButton button, WPARAM shift, int x,
+                                      int y, int xx, int yy)>;
+
+// The message posted after a load (and after Center, StretchRatio or
+// EditAnnotat is written): wParam 0, lParam the control.
+constexpr UINT kImageNotifyMessage = WM_USER + 14;  // 1038
+
+enum class TBorderStyle : uint8_t { bsNone, bsSingle };
+
+class TPMultiImage : public gui::Control {
+ public:
+  // Binds the annotation library; raises ErrorInvalid when it is missing
+  // (the control is then not built and holds nothing).
+  TPMultiImage();
+  ~TPMultiImage() override;
+  const char* ClassName() const override { return "TPMultiImage"; }
+
+  // Completes streaming: marks the control loaded and starts the
+  // annotation library with the control's window (made here if needed).
+  void Loaded() override;
+
+  // --- picture ------------------------------------------------------------
+  // The picture's bitmap. Setting its handle hands the bitmap over to the
+  // control (the previous one is freed) and runs PictureChanged.
+  Bitmap& Picture() { return picture_; }
+  const Bitmap& Picture() const { return picture_; }
+  // Assigns a copy of another bitmap into the owned picture.
+  void SetPicture(const Bitmap& other) { picture_.Assign(other); }
+
+  // Loads the file by its extension; every write loads, even the same name.
+  const std::string& ImageName() const { return imageName_; }
+  void SetImageName(const std::string& value);
+  int16_t TiffPage() const { return tiffPage_; }
+  void SetTiffPage(int16_t page) { if (page != tiffPage_) tiffPage_ = page; }
+  // Fills the image information for a file and the current picture.
+  bool GetImageInfo(const std::string& fileName);
+
+  // Writes the picture as a TIFF page (new file, or appended while
+  // TiffAppend); an empty name writes to the name of the previous save.
+  // False when the page was not written; the error went through the error
+  // path (OnIlibError or the error box) before. OnFinishedLoadSave fires
+  // in every case.
+  bool SaveToTiff(const std::string& fileName);
+
+  // --- image information of the last file looked at --------------------------
+  const std::string& InfoFormat() const { return infoFormat_; }
+  int InfoWidth() const { return infoWidth_; }
+  int InfoHeight() const { return infoHeight_; }
+  int16_t InfoBits() const { return infoBits_; }
+  int InfoFileSize() const { return infoFileSize_; }
+  const std::string& InfoCompression() const { return infoCompression_; }
+  int16_t InfoPageCount() const { return infoPageCount_; }
+
+  // --- progress, errors, annotations -------------------------------------------
+  // Fires OnProgress with the running operation's text in lower case;
+  // false when the handler asked to cancel.
+  bool DoProgress(int16_t progress);
+  // Reports the last codec error through OnIlibError, else an error box.
+  void DoIlibError();
+  // The progress callback handed to every codec entry (1 go on, 0 stop).
+  static int16_t __cdecl ImageDllProgress(int16_t progress, void* data);
+  static int16_t __cdecl AnnoDoneCallback(void* data);
+  std::string AnnotationFileName() const;
+  void LoadAnnotations(int16_t page, const std::string& fileName);
+  void SaveAnnotations(int16_t page, const std::string& fileName);
+  void ClearAnnotations();
+  const AnnotationEntries& Annotations() const { return anno_; }
+  HMODULE AnnoLib() const { return annoLib_; }
+
+  // --- published properties ---------------------------------------------------
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool v) { autoSize_ = v; PictureChanged(); }
+  bool Center() const { return center_; }
+  void SetCenter(bool v);
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle v);
+  bool AutoLoadAnno = false;
+  bool AutoSaveAnno = false;
+  std::string AnnoFileName;
+  bool EditAnnotat() const { return editAnnotat_; }
+  void SetEditAnnotat(bool v);
+  bool Scrolling = true;
+  bool ShowScrollbars = true;
+  BWCopyFlags B_W_CopyFlags = FlagBit(TBWImageFlags::C_DEL);
+  bool ILUndo = true;
+  TSortDither ReduceDither = TSortDither::IL_BAYER;
+  gui::Color RotateBackColor = gui::clBtnFace;
+  TFXMethod FXMethod = TFXMethod::FXNone;
+  int FXDelay = 25;
+  int FXColRowThick = 4;
+  const std::string& DefSaveFilename() const { return defSaveFilename_; }
+  void SetDefSaveFilename(const std::string& v) { defSaveFilename_ = v; }
+  TPCDMode PCDMode = TPCDMode::pcd_BASE4;
+  bool ImageDither = false;
+  TLoadResolution ImageReadRes = TLoadResolution::lAutoMatic;
+  TBlitMode BlitMode() const { return blitMode_; }
+  void SetBlitMode(TBlitMode v) { blitMode_ = v; Repaint(); }
+  TSaveResolution ImageWriteRes = TSaveResolution::sAutoMatic;
+  TTiffCompression TifSaveCompress = TTiffCompression::sNONE;
+  bool TiffAppend = false;
+  uint8_t JPegSaveQuality() const { return jpegSaveQuality_; }
+  void SetJPegSaveQuality(int v);
+  uint8_t JPegSaveSmooth() const { return jpegSaveSmooth_; }
+  void SetJPegSaveSmooth(int v);
+  gui::MouseButton RubberBandBtn = gui::MouseButton::Left;
+  int ScrollbarWidth = 12;
+  bool PNGInterLaced = false;
+  bool P_Begin_End_Doc = true;
+  bool Stretch = false;
+  bool StretchRatio() const { return stretchRatio_; }
+  void SetStretchRatio(bool v);
+  const std::string& OverlayText() const { return text_; }
+  void SetOverlayText(const std::string& v) { if (v != text_) { text_ = v; Invalidate(); } }
+  bool TextShadow = false;
+  gui::Color TextShadowColor = gui::clBlack;
+  int TextLeft = 0, TextTop = 0, TextRotate = 0;
+  bool TextTransParent = true;
+  bool TileWindow = false;
+  bool AllowRubberBand = false;
+  double Version() const { return version_; }
+  int ZoomBy = 10;
+  gui::CursorId GrabHandCursor = 5;
+
+  // --- events -----------------------------------------------------------------
+  gui::NotifyEvent onPictureChanged, onPaint, onAnnoDone, onFinishedLoadSave;
+  ILMesProgress onProgress;
+  LibError onIlibError;
+  PaintArea onPaintArea;
+  Rubberband onRubberband;
+
+  // The window that receives message 1038; 0 posts it to the thread.
+  HWND NotifyWnd = nullptr;
+
+  // --- view state kept for display work ----------------------------------------
+  double ZoomFactor = 1.0;
+  int ScrollX = 0, ScrollY = 0;
+  int SavedScrollX = 0, SavedScrollY = 0;
+  double SavedZoomFactor = 1.0;
+  int16_t CenterOffsetX = 0, CenterOffsetY = 0;
+  bool ComponentLoaded() const { return componentLoaded_; }
+  gui::Color BaseColor = gui::clBtnFace;
+  int AnnoDrawParam = 0;
+
+  bool SetProperty(const std::string& name, const gui::formfile::Value& value) override;
+  bool BindEvent(const std::string& event, const std::string& handler, const gui::HandlerTable& table,
+                 int line) override;
+
+ protected:
+  void GetCreateParams(gui::CreateParams& params) override;
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+  void OnPaint(gui::Canvas& canvas, const RECT& dirty) override;
+
+ private:
+  // Runs one reader into temp; false when it raised (picture then empty,
+  // the failure reported).
+  using ReadFn = std::function<bool(Bitmap& temp)>;
+  bool ReadStep(const ReadFn& reader, Bitmap& temp);
+  // Puts a read bitmap into the picture (history first) and describes
+  // the file; after a failed read the description reports nothing more.
+  void Install(Bitmap& temp, bool readOk, bool describe = true);
+  void TiffPageStep(int16_t bits, int16_t dither);
+  void CommonEnd();
+  void PictureChanged();
+  void PostNotify();
+  void ReportException(const std::exception& e);
+  bool GetImageInfo(const std::string& fileName, bool reportErrors);
+  int ScreenBits() const;
+
+  Bitmap picture_;
+  std::string imageName_;
+  int16_t tiffPage_ = 0;
+  bool autoSize_ = false, center_ = false, editAnnotat_ = false, stretchRatio_ = false;
+  TBorderStyle borderStyle_ = TBorderStyle::bsNone;
+  std::string defSaveFilename_;
+  TBlitMode blitMode_ = TBlitMode::sLight;
+  uint8_t jpegSaveQuality_ = 25, jpegSaveSmooth_ = 0;
+  std::string text_;
+  double version_ = 4.6;
+  bool componentLoaded_ = false;
+  bool resetViewPending_ = false;
+  bool tiffInfoOk_ = false;
+
+  std::string infoFormat_, infoCompression_;
+  int infoWidth_ = 0, infoHeight_ = 0, infoFileSize_ = 0;
+  int16_t infoBits_ = 0, infoPageCount_ = 0;
+
+  HCURSOR grabCursor_ = nullptr;
+  HMODULE annoLib_ = nullptr;
+  AnnotationEntries anno_;
+};
+
+// Registers TPMultiImage with gui's form loader.
+void RegisterControls();
+
+}  // namespace image

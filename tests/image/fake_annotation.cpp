@@ -1,0 +1,57 @@
+// A stand-in annotation library for the control's tests. It records every
+// call in a log the test reads through FakeAnnoLog, and can fire the done
+// callback. Built three times: complete, without LoadAnnotation, and with
+// no entries at all.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "outside/imagecodecs/imagelib_api.h"
+
+#define EXPORT extern "C" __declspec(dllexport)
+
+namespace {
+std::string g_log;
+imagelib::AnnoDoneProc g_done = nullptr;
+void* g_data = nullptr;
+[[maybe_unused]] void Log(const std::string& s) { g_log += s + ";"; }
+}  // namespace
+
+EXPORT const char* WINAPI FakeAnnoLog() { return g_log.c_str(); }
+EXPORT void WINAPI FakeAnnoClearLog() { g_log.clear(); }
+EXPORT int32_t WINAPI FakeAnnoFireDone() { return g_done ? g_done(g_data) : -1; }
+
+#ifndef FAKE_NO_ENTRIES
+EXPORT int32_t WINAPI MouseMon(void*, uint32_t, uint32_t, uint32_t) { return 0; }
+EXPORT int32_t WINAPI IsAnnotation(void*) { return 0; }
+EXPORT int32_t WINAPI InitAnnotation(void*, HWND window, void* data, imagelib::AnnoDoneProc done,
+                                     const char* ini) {
+  g_done = done;
+  g_data = data;
+  Log(std::string("Init ") + (window ? "window " : "nowindow ") + ini);
+  return 1;
+}
+EXPORT int32_t WINAPI DestroyAnnotation(void*) { Log("Destroy"); return 1; }
+EXPORT int32_t WINAPI DrawAnnotation(void*, double, int32_t, int32_t, int16_t, int16_t, int32_t, int32_t) { return 1; }
+EXPORT int32_t WINAPI HardDrawAnnotation(void*, HBITMAP) { return 1; }
+EXPORT int32_t WINAPI MenuMsg(void*, uint32_t command) { Log("Menu " + std::to_string(command)); return 1; }
+#ifndef FAKE_NO_LOAD
+EXPORT int32_t WINAPI LoadAnnotation(void*, int32_t page, const char* file) {
+  Log("Load " + std::to_string(page) + " " + file);
+  return 1;
+}
+#endif
+EXPORT int32_t WINAPI SaveAnnotation(void*, int32_t page, const char* file) {
+  Log("Save " + std::to_string(page) + " " + file);
+  return 1;
+}
+EXPORT int32_t WINAPI ClearAnnotation(void*) { Log("Clear"); return 1; }
+EXPORT int32_t WINAPI RubberBandOFF(void*) { Log("RubberBandOFF"); return 1; }
+#define STUB(name) EXPORT int32_t WINAPI name() { return 0; }
+STUB(StreamSaveAnnotation) STUB(StreamLoadAnnotation) STUB(CreateRectangle) STUB(CreateEllipse)
+STUB(CreateHilite) STUB(CreateLine) STUB(CreatePointer) STUB(CreatePolyline) STUB(CreateFreehand)
+STUB(CreatePolygon) STUB(CreateImage) STUB(CreateLabel) STUB(CreateNotes) STUB(CreateStamp)
+STUB(RemoveAnnotation) STUB(StreamRemoveAnnotation) STUB(InsertAnnotation) STUB(StreamInsertAnnotation)
+STUB(ExchangeAnnotation) STUB(StreamExchangeAnnotation) STUB(CopyAnnotation) STUB(StreamCopyAnnotation)
+#endif

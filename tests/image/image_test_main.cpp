@@ -1,0 +1,23 @@
+// The image suite's Wine tests start as the program does: the GUI
+// library, the control's registration, the suite's unit start-up.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "gui/application.h"
+#include "image/multiimage.h"
+#include "image/unit.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // The saving test lists what it wrote for the libtiff check; a list of
+  // an earlier run must not be judged again.
+  ::DeleteFileA("image-out\\saved\\manifest.txt");
+  gui::App().Initialize();
+  image::RegisterControls();
+  image::UnitStartup();
+  const int result = RUN_ALL_TESTS();
+  gui::App().Reset();
+  image::UnitShutdown();
+  return result;
+}
