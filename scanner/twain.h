@@ -288,9 +288,11 @@ enum class State : int {
   Transferring = 7,
 };
 
-// FIX32 conversions: x * 65536 + 0.5 truncated, and back.
+// FIX32 conversions: x * 65536 rounded half away from zero (so -1.0 is
+// whole -1, fraction 0), and back.
 inline TW_FIX32 ToFix32(double x) {
-  const TW_INT32 v = static_cast<TW_INT32>(x * 65536.0 + 0.5);
+  const double scaled = x * 65536.0;
+  const TW_INT32 v = static_cast<TW_INT32>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
   TW_FIX32 f;
   f.Whole = static_cast<TW_INT16>(v >> 16);
   f.Frac = static_cast<TW_UINT16>(v & 0xFFFF);

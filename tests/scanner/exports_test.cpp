@@ -1,0 +1,512 @@
+// TolkTW32.dll as a host uses it: loaded by name, every export bound by
+// ordinal, driving Wine's real source manager with the virtual scanner
+// installed as the prefix's data source. Report and scanner list are
+// compared byte for byte with golden files, and scans run end to end.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scanner/tolk_api.h"
+
+namespace tolk {
+namespace {
+
+std::string WindowsFile(const char* name) {
+  char dir[MAX_PATH] = {};
+  GetWindowsDirectoryA(dir, sizeof dir);
+  std::string path = dir;
+  if (path.back() != '\\') path += '\\';
+  return path + name;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The golden files live beside this source; Wine reaches them through Z:.
+std::string Golden(const std::string& name) {
+  std::string path = std::string("Z:") + SCANNER_GOLDEN_DIR + "/" + name;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return ReadFile(path);
+}
+
+// The virtual scanner's profile; installs the freshly built data source.
+void WriteProfile(const std::string& text) {
+  static bool installed = false;
+  if (!installed) {
+    CreateDirectoryA(WindowsFile("twain_32").c_str(), nullptr);
+    CopyFileA("VirtualScanner.ds", WindowsFile("twain_32\\sane.ds").c_str(), FALSE);
+    installed = true;
+  }
+  const std::string path = WindowsFile("VirtualScanner.ini");
+  DeleteFileA(path.c_str());
+  if (!text.empty()) std::ofstream(path, std::ios::binary) << text;
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, "VirtualScanner.ini");
+}
+
+class WinIniKey {
+ public:
+  WinIniKey(const char* key, const char* value) : key_(key) { WriteProfileStringA("TolkTWAIN", key, value); }
+  ~WinIniKey() { WriteProfileStringA("TolkTWAIN", key_, nullptr); }
+
+ private:
+  const char* key_;
+};
+
+// One load of the library with its six exports bound by ordinal.
+class Library {
+ public:
+  Library() : module_(LoadLibraryA("TolkTW32.dll")) {
+    if (!module_) return;
+    getCaps = Bind<TolkGetCapsProc>(kOrdGetCaps);
+    getScannersList = Bind<TolkGetScannersListProc>(kOrdGetScannersList);
+    scanToDib = Bind<TolkScanToDibProc>(kOrdScanToDib);
+    setSource = Bind<TolkSetSourceProc>(kOrdSetSource);
+    setSourceTWAIN = Bind<TolkSetSourceTWAINProc>(kOrdSetSourceTWAIN);
+    whatScannerName = Bind<TolkWhatScannerNameProc>(kOrdWhatScannerName);
+  }
+  ~Library() {
+    if (module_) FreeLibrary(module_);
+  }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+  HMODULE Module() const { return module_; }
+  std::string ScannerName() {
+    char name[kScannerNameSize] = {};
+    whatScannerName(name);
+    return name;
+  }
+
+  TolkGetCapsProc getCaps = nullptr;
+  TolkGetScannersListProc getScannersList = nullptr;
+  TolkScanToDibProc scanToDib = nullptr;
+  TolkSetSourceProc setSource = nullptr;
+  TolkSetSourceTWAINProc setSourceTWAIN = nullptr;
+  TolkWhatScannerNameProc whatScannerName = nullptr;
+
+ private:
+  template <typename Proc>
+  Proc Bind(WORD ordinal) {
+    return reinterpret_cast<Proc>(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal)));
+  }
+  HMODULE module_;
+};
+
+std::vector<uint32_t> g_pages;
+void __stdcall CollectPage(uint32_t bitmap) { g_pages.push_back(bitmap); }
+
+void FreePages() {
+  for (uint32_t h : g_pages)
+    if (h) DeleteObject(reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(h)));
+  g_pages.clear();
+}
+
+struct Scan {
+  int32_t bitmapKind = 1, contrast = 9999, autoBright = 0, brightness = 9999, bitDepth = 8, pixelType = 1,
+          flavor = 0, resolution = 100, units = 0, feeder = 0;
+  float left = 0, top = 0, right = 2, bottom = 1.5f;
+};
+
+void ScanPages(Library& lib, const Scan& s) {
+  int32_t reserved = 0x5A5A;
+  lib.scanToDib(s.bitmapKind, 0, 0, s.contrast, s.autoBright, s.brightness, s.bitDepth, s.pixelType, s.flavor,
+                s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, 0, &reserved, &CollectPage);
+  EXPECT_EQ(reserved, 0x5A5A);
+}
+
+class ExportsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteProfile("");
+    DeleteFileA(WindowsFile("TolkTWCP.INI").c_str());
+    DeleteFileA(WindowsFile("TolkTWSC.INI").c_str());
+    g_pages.clear();
+    MSG stale;
+    while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  void TearDown() override {
+    FreePages();
+    WriteProfile("");
+    DeleteFileA(WindowsFile("TolkTWCP.INI").c_str());
+    DeleteFileA(WindowsFile("TolkTWSC.INI").c_str());
+  }
+};
+
+TEST_F(ExportsTest, EveryExportIsBoundByOrdinalAndByItsUnderscoredName) {
+  Library lib;
+  ASSERT_TRUE(lib.Module()) << "TolkTW32.dll did not load";
+  const char* names[] = {"_TolkGetCaps", "_TolkGetScannersList", "_TolkScanToDib",
+                         "_TolkSetSource", "_TolkSetSourceTWAIN", "_TolkWhatScannerName"};
+  for (WORD ordinal = 1; ordinal <= 6; ++ordinal) {
+    FARPROC byOrdinal = GetProcAddress(lib.Module(), MAKEINTRESOURCEA(ordinal));
+    ASSERT_NE(byOrdinal, nullptr) << ordinal;
+    EXPECT_EQ(byOrdinal, GetProcAddress(lib.Module(), names[ordinal - 1])) << names[ordinal - 1];
+  }
+  EXPECT_EQ(GetProcAddress(lib.Module(), MAKEINTRESOURCEA(7)), nullptr);
+}
+
+TEST_F(ExportsTest, TheSessionOpensAtTheFirstCallAndClosesWithTheLibrary) {
+  {
+    Library lib;
+    ASSERT_TRUE(lib.Module());
+    // Loading alone (the loader's notification) leaves TWAIN alone.
+    EXPECT_EQ(GetModuleHandleA("twain_32.dll"), nullptr);
+    EXPECT_FALSE(Exists(WindowsFile("TolkTWCP.INI")));
+    EXPECT_EQ(lib.ScannerName(), "Virtual Scanner");
+    EXPECT_NE(GetModuleHandleA("twain_32.dll"), nullptr);
+  }
+  EXPECT_EQ(GetModuleHandleA("twain_32.dll"), nullptr) << "source manager still loaded after the library was freed";
+  // A second load gets a session of its own.
+  Library again;
+  EXPECT_EQ(again.ScannerName(), "Virtual Scanner");
+}
+
+struct ReportCase {
+  const char* name;
+  const char* profile;
+};
+
+const ReportCase kReports[] = {
+    {"all", ""},
+    {"none",
+     "[ICAP_BRIGHTNESS]\r\nSupported=0\r\n[ICAP_CONTRAST]\r\nSupported=0\r\n[ICAP_XRESOLUTION]\r\nSupported=0\r\n"
+     "[ICAP_YRESOLUTION]\r\nSupported=0\r\n[ICAP_UNITS]\r\nSupported=0\r\n[ICAP_PIXELTYPE]\r\nSupported=0\r\n"
+     "[ICAP_BITDEPTH]\r\nSupported=0\r\n[ICAP_PIXELFLAVOR]\r\nSupported=0\r\n[ICAP_PIXELFLAVORCODES]\r\nSupported=0\r\n"
+     "[ICAP_AUTOBRIGHT]\r\nSupported=0\r\n[ICAP_PHYSICALWIDTH]\r\nSupported=0\r\n"
+     "[ICAP_PHYSICALHEIGHT]\r\nSupported=0\r\n"},
+    {"feeder", "[Scanner]\r\nFeeder=1\r\nPages=3\r\nPhysicalWidth=8.27\r\nPhysicalHeight=11.69\r\n"},
+    {"contrast_onevalue", "[ICAP_CONTRAST]\r\nContainer=OneValue\r\n"},
+    {"several", "[Scanner]\r\nDevices=3\r\n[Device2]\r\nProductName=Second Scanner\r\n"},
+};
+
+TEST_F(ExportsTest, CapabilityReportAndScannerListMatchTheGoldenFiles) {
+  for (const ReportCase& c : kReports) {
+    WriteProfile(c.profile);
+    {
+      Library lib;
+      ASSERT_TRUE(lib.getCaps);
+      lib.getCaps();
+    }
+    const std::string report = ReadFile(WindowsFile("TolkTWCP.INI"));
+    const std::string list = ReadFile(WindowsFile("TolkTWSC.INI"));
+    EXPECT_EQ(report, Golden(std::string("report_") + c.name + ".ini")) << c.name;
+    EXPECT_EQ(list, Golden(std::string("list_") + c.name + ".ini")) << c.name;
+  }
+}
+
+TEST_F(ExportsTest, ScannersListIsRewrittenWithTheDefaultScannerSection) {
+  WriteProfile("[Scanner]\r\nDevices=2\r\n");
+  std::ofstream(WindowsFile("TolkTWSC.INI"), std::ios::binary) << "[Scanners Available]\r\n7=Stale\r\n";
+  Library lib;
+  lib.getScannersList();
+  const std::string list = ReadFile(WindowsFile("TolkTWSC.INI"));
+  EXPECT_EQ(list.find("Stale"), std::string::npos);
+  EXPECT_NE(list.find("1=Virtual Scanner\r\n2=Virtual Scanner 2\r\n"), std::string::npos) << list;
+  char name[64] = {};
+  GetPrivateProfileStringA("Default Scanner", "Product Name", "", name, sizeof name, "TolkTWCP.INI");
+  EXPECT_STREQ(name, "Virtual Scanner");
+}
+
+TEST_F(ExportsTest, SourcesChosenByNumber) {
+  WriteProfile("[Scanner]\r\nDevices=3\r\n");
+  Library lib;
+  lib.getScannersList();
+  EXPECT_EQ(lib.ScannerName(), "Virtual Scanner");
+  EXPECT_EQ(lib.setSource(2), kSourceFound);
+  EXPECT_EQ(lib.ScannerName(), "Virtual Scanner 2");
+  EXPECT_EQ(lib.setSource(9), kSourceNotFound);  // not in the list: the choice stands
+  EXPECT_EQ(lib.ScannerName(), "Virtual Scanner 2");
+  lib.scanToDib(1, 0, 0, 9999, 0, 9999, 8, 1, 0, 100, 0, 0, 0, 0, 0, 1, 1, 0, nullptr, &CollectPage);
+  EXPECT_EQ(g_pages.size(), 1u) << "the chosen source scans";
+}
+
+TEST_F(ExportsTest, ScannerNameIsWrittenWithinThirtyFourBytes) {
+  WriteProfile("[Scanner]\r\nProductName=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdef\r\n");
+  Library lib;
+  char buffer[64];
+  std::memset(buffer, 0x7E, sizeof buffer);
+  lib.whatScannerName(buffer);
+  const size_t length = strnlen(buffer, sizeof buffer);
+  EXPECT_LE(length, 33u);
+  EXPECT_EQ(std::string(buffer, length), std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdef").substr(0, length));
+  for (size_t i = 34; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], 0x7E) << "byte " << i << " written";
+}
+
+// Pixel (x, y) of a page, y from the top.
+COLORREF PagePixel(uint32_t page, int x, int y) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(page)));
+  const COLORREF c = GetPixel(dc, x, y);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return c;
+}
+
+TEST_F(ExportsTest, OnePageOfTheTestChartAtTheRequestedSize) {
+  for (int32_t kind : {1, 0}) {
+    for (int32_t pixelType : {0, 1, 2}) {
+      Library lib;
+      Scan s;
+      s.bitmapKind = kind;
+      s.pixelType = pixelType;
+      s.bitDepth = pixelType == 0 ? 1 : pixelType == 1 ? 8 : 24;
+      ScanPages(lib, s);
+      ASSERT_EQ(g_pages.size(), 1u) << pixelType;
+      ASSERT_NE(g_pages[0], 0u);
+      BITMAP bm{};
+      GetObject(reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(g_pages[0])), sizeof bm, &bm);
+      EXPECT_EQ(bm.bmWidth, 200) << pixelType;
+      EXPECT_EQ(bm.bmHeight, 150) << pixelType;
+      // The orientation mark (0.25 to 0.75 in) is black, the corner white.
+      EXPECT_EQ(PagePixel(g_pages[0], 50, 50) & 0xFFFFFF, 0u) << "kind " << kind << " type " << pixelType;
+      EXPECT_EQ(PagePixel(g_pages[0], 5, 5) & 0xFFFFFF, 0xFFFFFFu) << "kind " << kind << " type " << pixelType;
+      FreePages();
+    }
+  }
+}
+
+TEST_F(ExportsTest, InvertedGreyPagesFromTheWinIniKey) {
+  WinIniKey invert("InvertGRAY", "Yes");
+  Library lib;
+  ScanPages(lib, Scan());
+  ASSERT_EQ(g_pages.size(), 1u);
+  EXPECT_EQ(PagePixel(g_pages[0], 50, 50) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(PagePixel(g_pages[0], 5, 5) & 0xFFFFFF, 0u);
+}
+
+struct FeederCase {
+  const char* what;
+  const char* profile;
+  int32_t useFeeder;
+  size_t pages;
+  size_t pagesAfter;  // of a plain scan with the same load afterwards
+};
+
+TEST_F(ExportsTest, FeederFlatbedCancelRefusalAndFailure) {
+  const FeederCase cases[] = {
+      {"feeder of three", "[Scanner]\r\nFeeder=1\r\nPages=3\r\n", 1, 3, 1},
+      {"feeder with unknown counts", "[Scanner]\r\nFeeder=1\r\nPages=4\r\nUnknownCount=1\r\n", 1, 4, 1},
+      {"feeder not used: one page, the rest reset", "[Scanner]\r\nFeeder=1\r\nPages=3\r\nStrictDisable=1\r\n", 0, 1, 1},
+      {"cancel after the first page", "[Scanner]\r\nFeeder=1\r\nPages=3\r\n[Faults]\r\nCancelAfter=1\r\n", 1, 1, 1},
+      {"refused enable", "[Faults]\r\nRefuseEnable=1\r\n", 0, 0, 0},
+      {"failed transfer", "[Scanner]\r\nStrictDisable=1\r\n[Faults]\r\nFailTransfer=1\r\n", 0, 0, 1},
+      {"malformed page: a 0 handle", "[Faults]\r\nMalformedDib=1\r\n", 0, 1, 1},
+  };
+  for (const FeederCase& c : cases) {
+    WriteProfile(c.profile);
+    Library lib;
+    Scan s;
+    s.feeder = c.useFeeder;
+    ScanPages(lib, s);
+    EXPECT_EQ(g_pages.size(), c.pages) << c.what;
+    const bool malformed = std::string(c.what).find("malformed") != std::string::npos;
+    for (uint32_t h : g_pages) EXPECT_EQ(h == 0, malformed) << c.what;
+    FreePages();
+    // The source was left disabled and open: the next scan of the same load works.
+    ScanPages(lib, Scan());
+    EXPECT_EQ(g_pages.size(), c.pagesAfter) << c.what << ": scan after";
+    FreePages();
+  }
+}
+
+void CALLBACK QuitSoon(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  PostQuitMessage(5);
+}
+
+TEST_F(ExportsTest, SourceDialogScanCancelAndQuit) {
+  WinIniKey force("ForceUI", "Yes");
+  {
+    WriteProfile("[Scanner]\r\nUIAnswer=Scan\r\n");
+    Library lib;
+    ScanPages(lib, Scan());
+    EXPECT_EQ(g_pages.size(), 1u) << "Scan pressed";
+    FreePages();
+  }
+  {
+    WriteProfile("[Scanner]\r\nUIAnswer=Cancel\r\n");
+    Library lib;
+    ScanPages(lib, Scan());
+    EXPECT_EQ(g_pages.size(), 0u) << "Cancel pressed";
+  }
+  {
+    WriteProfile("");  // the dialog waits for a user who never comes
+    Library lib;
+    SetTimer(nullptr, 0, 300, &QuitSoon);
+    ScanPages(lib, Scan());
+    EXPECT_EQ(g_pages.size(), 0u);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_QUIT lost";
+    EXPECT_EQ(msg.wParam, 5u);
+    // The scan ended with the source disabled: the next one enables it
+    // again and runs until the next quit.
+    SetTimer(nullptr, 0, 300, &QuitSoon);
+    ScanPages(lib, Scan());
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "second scan did not run";
+  }
+}
+
+// Answers the source manager's selection dialog from another thread: picks
+// the entry `choice` (empty: presses Cancel).
+class DialogAnswer {
+ public:
+  explicit DialogAnswer(std::string choice) : choice_(std::move(choice)) {
+    thread_ = CreateThread(nullptr, 0, &DialogAnswer::Run, this, 0, nullptr);
+  }
+  ~DialogAnswer() {
+    WaitForSingleObject(thread_, 20000);
+    CloseHandle(thread_);
+  }
+  bool Answered() const { return answered_; }
+
+ private:
+  static BOOL CALLBACK Find(HWND w, LPARAM p) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char cls[16] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(w) && std::strcmp(cls, "#32770") == 0) {
+      *reinterpret_cast<HWND*>(p) = w;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  static DWORD WINAPI Run(void* self) {
+    auto* me = static_cast<DialogAnswer*>(self);
+    for (int i = 0; i < 150; ++i) {
+      HWND dialog = nullptr;
+      EnumWindows(&Find, reinterpret_cast<LPARAM>(&dialog));
+      if (dialog) {
+        if (!me->choice_.empty()) {
+          HWND list = FindWindowExA(dialog, nullptr, "ListBox", nullptr);
+          if (!list) continue;
+          const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(me->choice_.c_str()));
+          if (at == LB_ERR) return 0;
+          SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        }
+        PostMessageA(dialog, WM_COMMAND, me->choice_.empty() ? IDCANCEL : IDOK, 0);
+        me->answered_ = true;
+        return 0;
+      }
+      Sleep(100);
+    }
+    return 0;
+  }
+  std::string choice_;
+  HANDLE thread_ = nullptr;
+  volatile bool answered_ = false;
+};
+
+TEST_F(ExportsTest, SourcesChosenInTheSourceManagersDialog) {
+  WriteProfile("[Scanner]\r\nDevices=2\r\n");
+  Library lib;
+  EXPECT_EQ(lib.ScannerName(), "Virtual Scanner");
+  {
+    DialogAnswer answer("Virtual Scanner 2");
+    EXPECT_EQ(lib.setSourceTWAIN(), kSourceFound);
+    EXPECT_TRUE(answer.Answered());
+  }
+  EXPECT_EQ(lib.ScannerName(), "Virtual Scanner 2");
+  {
+    DialogAnswer answer("");
+    EXPECT_EQ(lib.setSourceTWAIN(), kSourceNotFound);
+    EXPECT_TRUE(answer.Answered());
+  }
+  EXPECT_EQ(lib.ScannerName(), "Virtual Scanner") << "a cancelled choice opens the default source";
+  ScanPages(lib, Scan());
+  EXPECT_EQ(g_pages.size(), 1u);
+}
+
+// Runs this program again as `program` with only the tests of `filter`,
+// `variable` set in its environment; its exit code (259 while it still runs
+// after a minute).
+DWORD RunChild(const std::string& program, const char* filter, const char* variable) {
+  std::string command = "\"" + program + "\" --gtest_filter=" + filter;
+  SetEnvironmentVariableA(variable, "1");
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  const BOOL started =
+      CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  SetEnvironmentVariableA(variable, nullptr);
+  if (!started) return GetLastError() | 0x80000000u;
+  WaitForSingleObject(pi.hProcess, 60000);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  if (code == STILL_ACTIVE) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code;
+}
+
+std::string ThisProgram() {
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  return self;
+}
+
+// Run as a program whose file name ends in "tmp", the library stays away
+// from TWAIN altogether.
+TEST_F(ExportsTest, AHostNamedTmpGetsNoTwain) {
+  const std::string copy = ThisProgram() + ".tmp";
+  ASSERT_TRUE(CopyFileA(ThisProgram().c_str(), copy.c_str(), FALSE));
+  const DWORD code = RunChild(copy, "TmpHost.*", "SCANNER_TMP_HOST");
+  DeleteFileA(copy.c_str());
+  EXPECT_EQ(code, 0u);
+}
+
+// A host that ends with the session open and the library still loaded
+// exits cleanly.
+TEST_F(ExportsTest, AHostExitingWithTheSessionOpenEndsCleanly) {
+  EXPECT_EQ(RunChild(ThisProgram(), "ExitHost.*", "SCANNER_EXIT_HOST"), 0u);
+}
+
+TEST(ExitHost, ExitsWithoutFreeingTheLibrary) {
+  if (!std::getenv("SCANNER_EXIT_HOST")) GTEST_SKIP() << "runs inside a child process only";
+  HMODULE lib = LoadLibraryA("TolkTW32.dll");
+  ASSERT_TRUE(lib);
+  auto name = reinterpret_cast<TolkWhatScannerNameProc>(GetProcAddress(lib, MAKEINTRESOURCEA(kOrdWhatScannerName)));
+  char buffer[kScannerNameSize] = {};
+  name(buffer);
+  ASSERT_STREQ(buffer, "Virtual Scanner");
+  std::fflush(nullptr);
+  ExitProcess(0);
+}
+
+TEST(TmpHost, ExportsDoNothingButDeleteTheirFiles) {
+  if (!std::getenv("SCANNER_TMP_HOST")) GTEST_SKIP() << "runs inside the tmp-named copy only";
+  std::ofstream(WindowsFile("TolkTWCP.INI")) << "[Default Scanner]\n";
+  std::ofstream(WindowsFile("TolkTWSC.INI")) << "[Scanners Available]\n";
+  Library lib;
+  lib.getCaps();
+  EXPECT_FALSE(Exists(WindowsFile("TolkTWCP.INI")));
+  EXPECT_FALSE(Exists(WindowsFile("TolkTWSC.INI")));
+  EXPECT_EQ(lib.setSource(1), kNoTwain);
+  EXPECT_EQ(lib.setSourceTWAIN(), kNoTwain);
+  char name[kScannerNameSize];
+  std::memset(name, 'q', sizeof name);
+  lib.whatScannerName(name);
+  EXPECT_EQ(name[0], 'q');
+  ScanPages(lib, Scan());
+  EXPECT_TRUE(g_pages.empty());
+}
+
+}  // namespace
+}  // namespace tolk
