@@ -1,0 +1,19 @@
+// The copier's start-up: settings, language texts, paper sizes, forms and
+// branding, up to the moment the main form is ready to be shown.
+#pragma once
+
+namespace copier {
+
+// Reads the product record, the settings and the language and paper size
+// files, creates the forms (the main form first) and applies everything to
+// them. A missing product record ends here: the program then ends.
+void StartUp();
+
+// The default settings on the main form; runs the fax printer search.
+void ResetCopierDefaults();
+
+// Sets FaxPrinterIndex and FaxPrinterFound from the printer list; the
+// current printer stays as it is.
+void FindFaxPrinter();
+
+}  // namespace copier

@@ -1,0 +1,74 @@
+// The copier state: the one record of values the copier's start-up, probe,
+// copy job and printing share for the whole run, on the GUI thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "copier/capsreport.h"
+#include "copier/papersizes.h"
+
+namespace copier {
+
+enum ProbeStates : int32_t { kProbeNotStarted = 0, kProbeFormShown = 1, kProbeFinished = 2 };
+
+struct CopierState {
+  std::string Language;
+  std::string VersionNumber;
+  std::string CompanyName;
+  int32_t BWDpi = 300;
+  int32_t GreyDpi = 150;
+  int32_t ColourDpi = 100;
+
+  // Texts of "Tr3.Lng" kept for the copy job.
+  std::string PrintingMsg;
+  std::string NextPage1Msg;
+  std::string NextPage2Msg;
+  std::string FaxSendingMsg;
+  std::string PrnSendingMsg;
+
+  // The slots, the radio items that offer them and DefaultSizeIndex.
+  PaperSizes PaperSizeSlots;
+
+  int32_t NormalPrinterIndex = 0;
+  int32_t FaxPrinterIndex = 0;
+  bool FaxPrinterFound = false;
+
+  int32_t ProbeState = kProbeNotStarted;
+  bool FeederAvailable = false;
+  bool FeederShown = false;
+  int32_t ContrastMin = 0;
+  int32_t ContrastMax = 0;
+  int32_t ContrastStep = 0;
+  int32_t ContrastDefault = 0;
+  int32_t ContrastSteps = 0;
+  bool ContrastRangeKnown = false;
+  int32_t BrightnessDefault = 0;
+
+  bool CopyBusy = false;
+  bool CancelRequested = false;
+  int32_t CopiesWanted = 1;
+  int32_t CopyIndex = 0;
+  int32_t PagesReceived = 0;
+  int32_t PagesPrinted = 0;
+
+  int32_t ScanResolution = 0;
+  std::string TempTiffPath;
+  bool AppendNextPage = false;
+  bool PageArrived = false;
+  double ScannedHeight = 0;
+
+  double CopyWidthInches = 0;
+  double CopyHeightInches = 0;
+  int32_t NaturalSizePercent = 100;
+  int32_t LastShownProgress = 0;
+  int32_t PrintWidthPx = 0;
+  int32_t PrintHeightPx = 0;
+
+  // Takes the probe's findings.
+  void ApplyScannerCaps(const ScannerCaps& caps);
+};
+
+// The state of this run.
+CopierState& State();
+
+}  // namespace copier

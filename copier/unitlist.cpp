@@ -1,0 +1,50 @@
+#include "copier/unitlist.h"
+
+#include <iterator>
+
+#include "copier/startup.h"
+
+#ifdef TREVALEX_WITH_COMMS
+#include "comms/unit.h"
+#endif
+#ifdef TREVALEX_WITH_INET
+#include "inet/unit.h"
+#endif
+#include "image/unit.h"
+
+namespace copier {
+
+namespace {
+
+struct Unit {
+  void (*startup)();
+  void (*shutdown)();
+};
+
+// The order of the program's units; the copier's start-up runs last.
+const Unit kUnits[] = {
+#ifdef TREVALEX_WITH_COMMS
+    {comms::UnitStartup, comms::UnitShutdown},
+#endif
+#ifdef TREVALEX_WITH_INET
+    {inet::UnitStartup, inet::UnitShutdown},
+#endif
+    {image::UnitStartup, image::UnitShutdown},
+    {StartUp, nullptr},
+};
+
+}  // namespace
+
+void StartUnits() {
+  for (const Unit& unit : kUnits) {
+    if (unit.startup) unit.startup();
+  }
+}
+
+void StopUnits() {
+  for (auto it = std::rbegin(kUnits); it != std::rend(kUnits); ++it) {
+    if (it->shutdown) it->shutdown();
+  }
+}
+
+}  // namespace copier

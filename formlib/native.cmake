@@ -1,0 +1,2 @@
+# Platform-free part of the shared form library: the URL opener's rules.
+add_library(native_formlib STATIC ${TREVALEX_ROOT}/formlib/browsercommand.cpp)

@@ -1,0 +1,7 @@
+#include "formlib/news.h"
+
+namespace formlib {
+
+void CheckInternetMessage(const std::string&, const std::string&, const std::string&) {}
+
+}  // namespace formlib

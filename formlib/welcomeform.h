@@ -1,0 +1,24 @@
+// The start-up splash: product, series and version number on the maker's
+// picture, with the company name of "Orvanell.Ini" as caption.
+#pragma once
+#include <string>
+
+#include "gui/form.h"
+
+namespace formlib {
+
+class TWelcomeForm : public gui::Form {
+ public:
+  TWelcomeForm() : Form("TWelcomeForm") {}
+};
+
+extern TWelcomeForm* WelcomeForm;
+
+// Shows the splash (not modal) with the hourglass cursor, then runs the
+// news check. The product record is only read, never created; any error
+// while the splash is made or the record read shows the fatal error 1.
+void ShowWelcomeSplash(const std::string& product, const std::string& version);
+// Closes the splash and puts the default cursor back.
+void CloseWelcomeSplash();
+
+}  // namespace formlib

@@ -1,0 +1,552 @@
+// The copier's start-up and scanner probe under Wine, as tables of the
+// situations a machine can be in: product record, language and paper size
+// files, printers, branding, capability reports.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "copier/capsform.h"
+#include "copier/datafolder.h"
+#include "copier/forms.h"
+#include "copier/startup.h"
+#include "copier/state.h"
+#include "copier/trform.h"
+#include "formlib/messageform.h"
+#include "formlib/welcomeform.h"
+#include "formlib/wwwconnectform.h"
+#include "gui/application.h"
+#include "gui/bitbtn.h"
+#include "gui/checkbox.h"
+#include "gui/dialogs.h"
+#include "gui/groupbox.h"
+#include "gui/image.h"
+#include "gui/inifile.h"
+#include "gui/label.h"
+#include "gui/panel.h"
+#include "gui/paths.h"
+#include "gui/printer.h"
+#include "gui/radiogroup.h"
+#include "gui/registry.h"
+#include "gui/speedbutton.h"
+#include "gui/spinedit.h"
+#include "gui/timer.h"
+
+namespace copier {
+namespace {
+
+const char kRecord[] = "Software\\Orvanell\\Trevalex\\3";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A 24-bit bottom-up BMP of the given size, all one colour.
+std::string MakeBmp(int width, int height) {
+  int row = (width * 3 + 3) / 4 * 4;
+  int size = 54 + row * height;
+  std::string bmp(size, '\0');
+  auto put32 = [&](int at, uint32_t v) { for (int i = 0; i < 4; ++i) bmp[at + i] = char(v >> (8 * i)); };
+  auto put16 = [&](int at, uint16_t v) { bmp[at] = char(v); bmp[at + 1] = char(v >> 8); };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, width);
+  put32(22, height);
+  put16(26, 1);
+  put16(28, 24);
+  put32(34, row * height);
+  for (int i = 54; i < size; ++i) bmp[i] = char(0x80);
+  return bmp;
+}
+
+void SetRecord(bool present, const std::string& language = "eng") {
+  gui::Registry registry;
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  registry.DeleteKey(kRecord);
+  if (!present) return;
+  ASSERT_TRUE(registry.OpenKey(kRecord, true));
+  registry.WriteString("Language", language);
+  registry.WriteString("Version Number", "3.5");
+}
+
+// What a start-up case may change from the machine the installer leaves.
+struct Machine {
+  bool record = true;
+  std::string language = "eng";
+  std::optional<std::string> tr3;   // nullopt: no "Tr3.Lng"
+  std::optional<std::string> trc3;  // nullopt: no "Trc3.Lng"
+  std::vector<gui::PrinterObject::Entry> printers = {{"CopierPDF on CUPS:CopierPDF", ""}};
+  int currentPrinter = 0;
+  std::optional<std::string> brandBmp;
+  std::optional<std::string> brandIni;
+};
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    folder_ = std::string(temp) + "copier_startup\\";
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    shippedTr3_ = ReadFile(gui::ProgramFolder() + "Tr3.Lng");
+    shippedTrc3_ = ReadFile(gui::ProgramFolder() + "Trc3.Lng");
+    ASSERT_FALSE(shippedTr3_.empty());
+    ASSERT_FALSE(shippedTrc3_.empty());
+    gui::App().Initialize();
+  }
+  void TearDown() override {
+    Forget();
+    SetRecord(true);
+    SetDataFolderForTesting("");
+    SetScannerLibraryForTesting("");
+    SetEnvironmentVariableA("FAKETOLK_REPORT", nullptr);
+    gui::Printer().UseSystemPrinters();
+    for (const char* name : {"Tr3.Lng", "Trc3.Lng", "Tr3Brand.bmp", "Tr3Brand.Ini", "report.ini"}) {
+      DeleteFileA((folder_ + name).c_str());
+    }
+    RemoveDirectoryA(folder_.c_str());
+  }
+
+  void Forget() {
+    gui::App().Reset();
+    TRForm = nullptr;
+    AboutForm = nullptr;
+    ProgressForm = nullptr;
+    NextPageForm = nullptr;
+    CreditsForm = nullptr;
+    CapsForm = nullptr;
+    formlib::MessageForm = nullptr;
+    formlib::WelcomeForm = nullptr;
+    formlib::WWWConnectForm = nullptr;
+    State() = CopierState{};
+    dialogs_.clear();
+  }
+
+  Machine Shipped() {
+    Machine m;
+    m.tr3 = shippedTr3_;
+    m.trc3 = shippedTrc3_;
+    return m;
+  }
+
+  // Prepares the machine, runs the start-up, notes each dialog it shows and
+  // presses its OK button.
+  void Start(const Machine& m) {
+    Forget();
+    SetRecord(m.record, m.language);
+    auto place = [&](const char* name, const std::optional<std::string>& text) {
+      std::string path = folder_ + name;
+      if (text) {
+        WriteFile(path, *text);
+      } else {
+        DeleteFileA(path.c_str());
+      }
+    };
+    place("Tr3.Lng", m.tr3);
+    place("Trc3.Lng", m.trc3);
+    place("Tr3Brand.bmp", m.brandBmp);
+    place("Tr3Brand.Ini", m.brandIni);
+    SetDataFolderForTesting(folder_);
+    gui::Printer().SetPrintersForTesting(m.printers, m.currentPrinter);
+    gui::ScopedModalHook hook([this](gui::ModalDialog& d) {
+      dialogs_.push_back(d.Caption() + "|" + d.TextOf("MessageLabel"));
+      d.Click("OKButton");
+    });
+    StartUp();
+  }
+
+  template <class T>
+  T* Main(const char* name) { return TRForm->Find<T>(name); }
+
+  std::string folder_;
+  std::string shippedTr3_, shippedTrc3_;
+  std::vector<std::string> dialogs_;
+};
+
+TEST_F(StartUpTest, ProductRecordPresentOrMissing) {
+  Start(Shipped());
+  EXPECT_TRUE(dialogs_.empty()) << dialogs_[0];
+  EXPECT_FALSE(gui::App().Terminated());
+  ASSERT_NE(TRForm, nullptr);
+  EXPECT_EQ(gui::App().MainForm(), TRForm);
+  EXPECT_EQ(State().Language, "eng");
+  EXPECT_EQ(State().VersionNumber, "3.5");
+  EXPECT_EQ(State().CompanyName, "Orvanell Systems");
+  EXPECT_EQ(State().ProbeState, kProbeNotStarted);
+  EXPECT_FALSE(formlib::WelcomeForm->Visible()) << "the splash closes at the end";
+  for (gui::Form* form : std::vector<gui::Form*>{AboutForm, ProgressForm, NextPageForm, CreditsForm,
+                                                 formlib::WWWConnectForm}) {
+    ASSERT_NE(form, nullptr);
+  }
+
+  for (int run = 0; run < 2; ++run) {
+    Machine m = Shipped();
+    m.record = false;
+    Start(m);
+    ASSERT_EQ(dialogs_.size(), 1u) << "run " << run;
+    EXPECT_NE(dialogs_[0].find("registry record is missing"), std::string::npos) << dialogs_[0];
+    EXPECT_TRUE(gui::App().Terminated());
+    EXPECT_EQ(TRForm, nullptr) << "no copier forms after message 63";
+  }
+}
+
+TEST_F(StartUpTest, ResolutionsComeFromWinIniWithDefaults) {
+  gui::IniFile winIni("Win.Ini");
+  Start(Shipped());
+  EXPECT_EQ(State().BWDpi, 300);
+  EXPECT_EQ(State().GreyDpi, 150);
+  EXPECT_EQ(State().ColourDpi, 100);
+  winIni.WriteString("Trevalex3", "BWDpi", "600");
+  winIni.WriteString("Trevalex3", "ColourDpi", "lots");
+  Start(Shipped());
+  winIni.EraseSection("Trevalex3");
+  EXPECT_EQ(State().BWDpi, 600);
+  EXPECT_EQ(State().GreyDpi, 150);
+  EXPECT_EQ(State().ColourDpi, 100);
+}
+
+TEST_F(StartUpTest, LanguageTextsOrProblem) {
+  struct Case { const char* name; bool shipped; bool fileThere; const char* language; };
+  const Case cases[] = {
+      {"shipped file", true, true, "eng"},
+      {"no file", false, false, "eng"},
+      {"no section for the language", true, true, "xyz"},
+      {"empty language", true, true, ""},
+      {"file without keys", false, true, "eng"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m = Shipped();
+    m.language = c.language;
+    if (!c.shipped) m.tr3 = c.fileThere ? std::optional<std::string>("[eng]\r\nUnrelated=1\r\n") : std::nullopt;
+    Start(m);
+    ASSERT_NE(TRForm, nullptr);
+    std::vector<std::string> texts = {
+        TRForm->Hint(),
+        Main<gui::Panel>("CopyPanel")->Hint(),
+        Main<gui::BitBtn>("CopyBitBtn")->Hint(),
+        Main<gui::BitBtn>("SelectPrinterBitBtn")->Hint(),
+        Main<gui::BitBtn>("AboutBitBtn")->Caption(),
+        Main<gui::BitBtn>("ExitBitBtn")->Hint(),
+        Main<gui::CheckBox>("SheetFeedCheckBox")->Caption(),
+        Main<gui::SpinEdit>("PrintCopiesSpinEdit")->Hint(),
+        Main<gui::SpeedButton>("FaxButton")->Hint(),
+        Main<gui::RadioGroup>("PrintSizeRadioGroup")->Caption(),
+        Main<gui::GroupBox>("ContrastChangeGroupBox")->Caption(),
+        Main<gui::GroupBox>("SizeChangeGroupBox")->Hint(),
+        AboutForm->Caption(),
+        AboutForm->Find<gui::Label>("AboutWarningLabel")->Caption(),
+        CreditsForm->Find<gui::BitBtn>("OKButton")->Caption(),
+        ProgressForm->Caption(),
+        NextPageForm->Caption(),
+        ProgressForm->Find<gui::BitBtn>("ProgressCancelBitBtn")->Hint(),
+        State().PrintingMsg,
+        State().PrnSendingMsg,
+    };
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (c.shipped && std::string(c.language) == "eng") {
+        EXPECT_NE(texts[i], "Problem") << "text " << i;
+        EXPECT_FALSE(texts[i].empty()) << "text " << i;
+      } else {
+        EXPECT_EQ(texts[i], "Problem") << "text " << i;
+      }
+    }
+    EXPECT_EQ(ProgressForm->Caption(), NextPageForm->Caption());
+    const char* pads[] = {"Pad0Button", "Pad1Button", "Pad2Button", "Pad3Button", "Pad4Button",
+                          "Pad5Button", "Pad6Button", "Pad7Button", "Pad8Button", "Pad9Button"};
+    for (int digit = 0; digit < 10; ++digit) {
+      EXPECT_EQ(Main<gui::BitBtn>(pads[digit])->Caption(), std::to_string(digit));
+    }
+  }
+}
+
+TEST_F(StartUpTest, PaperSizesFillBothGroupsAndSelectTheDefault) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> trc3;  // nullopt: no file; "shipped" is the shipped one
+    std::vector<std::string> items;
+    int selected;
+    int widthMm, heightMm;  // of the selected copy size
+  };
+  const std::string names =
+      "[Paper Name]\r\nA4=A4\r\nA5=A5\r\nLetter=Letter\r\n"
+      "[Paper Size]\r\nA4Width=210\r\nA4Height=297\r\nA5Width=148\r\nA5Height=210\r\n"
+      "LetterWidth=216\r\nLetterHeight=279\r\nBadWidth=0\r\nBadHeight=100\r\n";
+  const Case cases[] = {
+      {"shipped", std::string("shipped"), {"A4", "A5", "A3", "Letter", "Legal"}, 0, 210, 297},
+      {"no file", std::nullopt, {"A4"}, 0, 210, 296},
+      {"two sizes, empty third, default 1",
+       "[eng]\r\nSize.1=A4\r\nSize.2=A5\r\nSize.3=\r\nDefaultSize=1\r\n" + names, {"A4", "A5"}, 0, 210, 297},
+      {"gap before Letter, default on Letter",
+       "[eng]\r\nSize.1=A4\r\nSize.2=A5\r\nSize.4=Letter\r\nDefaultSize=4\r\n" + names,
+       {"A4", "A5", "Letter"}, 2, 216, 279},
+      {"bad size not offered", "[eng]\r\nSize.1=Bad\r\nSize.2=A5\r\nSize.3=A4\r\nDefaultSize=1\r\n" + names,
+       {"A5", "A4"}, 0, 148, 210},
+      {"default past the end", "[eng]\r\nSize.1=A4\r\nSize.2=A5\r\nDefaultSize=7\r\n" + names,
+       {"A4", "A5"}, 1, 148, 210},
+      {"default below 1", "[eng]\r\nSize.1=A4\r\nSize.2=A5\r\nDefaultSize=0\r\n" + names,
+       {"A4", "A5"}, 0, 210, 297},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m = Shipped();
+    m.trc3 = c.trc3 && *c.trc3 == "shipped" ? shippedTrc3_ : c.trc3;
+    Start(m);
+    ASSERT_NE(TRForm, nullptr);
+    auto* copy = Main<gui::RadioGroup>("CopySizeRadioGroup");
+    auto* print = Main<gui::RadioGroup>("PrintSizeRadioGroup");
+    EXPECT_EQ(copy->Items(), c.items);
+    EXPECT_EQ(print->Items(), c.items);
+    EXPECT_EQ(copy->ItemIndex(), c.selected);
+    EXPECT_EQ(print->ItemIndex(), c.selected);
+    EXPECT_NEAR(State().CopyWidthInches, c.widthMm * 0.0394632991318074191, 1e-9);
+    EXPECT_NEAR(State().CopyHeightInches, c.heightMm * 0.0394632991318074191, 1e-9);
+    EXPECT_EQ(Main<gui::SpinEdit>("SizeChangeSpinEdit")->Value(), 100);
+    EXPECT_EQ(State().NaturalSizePercent, 100);
+  }
+}
+
+TEST_F(StartUpTest, RadioItemsFollowTheSlotTheyShowWhenClicked) {
+  Machine m = Shipped();
+  m.trc3 = "[eng]\r\nSize.1=A4\r\nSize.3=A5\r\nDefaultSize=1\r\n"
+           "[Paper Name]\r\nA4=A4\r\nA5=A5\r\n"
+           "[Paper Size]\r\nA4Width=210\r\nA4Height=297\r\nA5Width=148\r\nA5Height=210\r\n";
+  Start(m);
+  ASSERT_NE(TRForm, nullptr);
+  Main<gui::RadioGroup>("PrintSizeRadioGroup")->SetItemIndex(1);  // A5, from slot 3
+  EXPECT_EQ(Main<gui::SpinEdit>("SizeChangeSpinEdit")->Value(), 70);
+  EXPECT_EQ(State().NaturalSizePercent, 70);
+  Main<gui::RadioGroup>("CopySizeRadioGroup")->SetItemIndex(1);
+  EXPECT_NEAR(State().CopyWidthInches, 148 * 0.0394632991318074191, 1e-9);
+  EXPECT_EQ(State().NaturalSizePercent, 100);
+}
+
+TEST_F(StartUpTest, PrintersAndTheFaxButton) {
+  struct Case {
+    const char* name;
+    std::vector<gui::PrinterObject::Entry> printers;
+    int current;
+    bool faxFound;
+    int faxIndex;
+    int normalIndex;
+  };
+  const Case cases[] = {
+      {"no printer", {}, -1, false, 0, 0},
+      {"one normal printer", {{"CopierPDF on CUPS:CopierPDF", ""}}, 0, false, 0, 0},
+      {"a fax printer", {{"CopierPDF on CUPS:CopierPDF", ""}, {"Fax on CUPS:Fax", ""}}, 0, true, 1, 0},
+      {"last fax wins", {{"Fax", ""}, {"My fax", ""}, {"Laser", ""}}, 2, true, 1, 2},
+      {"FACTORY counts", {{"Laser", ""}, {"FACTORY printer", ""}}, 0, true, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m = Shipped();
+    m.printers = c.printers;
+    m.currentPrinter = c.current;
+    Start(m);
+    ASSERT_NE(TRForm, nullptr);
+    EXPECT_EQ(State().FaxPrinterFound, c.faxFound);
+    EXPECT_EQ(State().FaxPrinterIndex, c.faxIndex);
+    EXPECT_EQ(State().NormalPrinterIndex, c.normalIndex);
+    EXPECT_EQ(Main<gui::SpeedButton>("FaxButton")->Visible(), c.faxFound);
+    if (!c.printers.empty()) {
+      EXPECT_EQ(gui::Printer().PrinterIndex(), c.current) << "the current printer stays";
+    }
+    EXPECT_TRUE(Main<gui::SpeedButton>("PrinterButton")->Down());
+    EXPECT_TRUE(Main<gui::SpeedButton>("BWButton")->Down());
+  }
+}
+
+TEST_F(StartUpTest, BrandingPresentAbsentOrDamaged) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> bmp;
+    std::optional<std::string> ini;
+    int logoWidth, logoHeight;
+    const char* hint;
+  };
+  const std::string damaged = MakeBmp(20, 10).substr(0, 40);
+  const Case cases[] = {
+      {"absent", std::nullopt, std::string("[Execute]\r\nHint=Not read\r\n"), 88, 41,
+       "http://www.orvanell.example/"},
+      {"present", MakeBmp(20, 10), std::string("[Execute]\r\nHint=Our shop\r\n"), 20, 10, "Our shop"},
+      {"present without its ini", MakeBmp(30, 12), std::nullopt, 30, 12, "http://www.orvanell.example/"},
+      {"damaged", damaged, std::string("[Execute]\r\nHint=Not read\r\n"), 88, 41,
+       "http://www.orvanell.example/"},
+      {"not a bitmap at all", std::string("GIF89a nonsense"), std::nullopt, 88, 41,
+       "http://www.orvanell.example/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m = Shipped();
+    m.brandBmp = c.bmp;
+    m.brandIni = c.ini;
+    Start(m);
+    ASSERT_NE(TRForm, nullptr);
+    EXPECT_TRUE(dialogs_.empty());
+    EXPECT_EQ(State().ProbeState, kProbeNotStarted) << "start-up went to its end";
+    auto* logo = Main<gui::Image>("LogoImage");
+    EXPECT_EQ(logo->Picture().Width(), c.logoWidth);
+    EXPECT_EQ(logo->Picture().Height(), c.logoHeight);
+    EXPECT_EQ(logo->Hint(), c.hint);
+  }
+}
+
+TEST_F(StartUpTest, MainFormLayout) {
+  Start(Shipped());
+  ASSERT_NE(TRForm, nullptr);
+  EXPECT_EQ(TRForm->ClientWidth(), 455);
+  EXPECT_EQ(TRForm->ClientHeight(), 386);
+  struct Case { const char* name; int left, top, width, height; };
+  const Case cases[] = {
+      {"Panel2", 8, 8, 345, 81},          {"Pad7Button", 8, 8, 17, 17},
+      {"Pad3Button", 40, 40, 17, 17},     {"Pad0Button", 8, 56, 33, 17},
+      {"BackSpaceBitBtn", 40, 56, 17, 17}, {"PrintCopiesSpinEdit", 80, 8, 113, 65},
+      {"ColourButton", 215, 51, 50, 23},  {"FaxButton", 287, 29, 50, 23},
+      {"CopyPanel", 360, 8, 89, 81},      {"CopyBitBtn", 8, 8, 73, 65},
+      {"Panel1", 8, 96, 441, 33},         {"Panel3", 8, 136, 441, 121},
+      {"PrintSizeRadioGroup", 232, 8, 201, 105}, {"Panel4", 8, 264, 441, 65},
+      {"ContrastChangeGroupBox", 232, 4, 201, 57}, {"SelectPrinterBitBtn", 112, 336, 80, 25},
+      {"ExitBitBtn", 369, 336, 80, 25},   {"LogoImage", 9, 340, 88, 41},
+  };
+  for (const Case& c : cases) {
+    auto* control = Main<gui::Control>(c.name);
+    EXPECT_EQ(control->Left(), c.left) << c.name;
+    EXPECT_EQ(control->Top(), c.top) << c.name;
+    EXPECT_EQ(control->Width(), c.width) << c.name;
+    EXPECT_EQ(control->Height(), c.height) << c.name;
+  }
+  EXPECT_EQ(Main<gui::Panel>("CopyPanel")->GetColor(), gui::clYellow);
+  EXPECT_FALSE(Main<gui::CheckBox>("SheetFeedCheckBox")->Enabled());
+  auto* timer = Main<gui::Timer>("Timer1");
+  EXPECT_FALSE(timer->Enabled());
+  EXPECT_EQ(timer->Interval(), 250u);
+}
+
+// The probe against stand-in libraries: FakeTolk.dll writes the report
+// fixture it is given (or none, as without TWAIN); a report from an earlier
+// run is left in the Windows folder beforehand.
+class ProbeTest : public StartUpTest {
+ protected:
+  static std::string ReportPath() { return gui::WindowsFolder() + "\\TolkTWCP.INI"; }
+  void TearDown() override {
+    DeleteFileA(ReportPath().c_str());
+    StartUpTest::TearDown();
+  }
+  void LeaveStaleReport() {
+    WriteFile(ReportPath(),
+              "[ICAP_CONTRAST]\r\nMinValue=-7\r\nMaxValue=7\r\nStepValue=7\r\nDefaultValue=1\r\n"
+              "[ICAP_BRIGHTNESS]\r\nDefaultValue=5\r\n[MISC]\r\nCAP_FEEDERENABLED=TRUE\r\n");
+  }
+  void GiveReport(const char* report) {
+    if (report) {
+      WriteFile(folder_ + "report.ini", report);
+      SetEnvironmentVariableA("FAKETOLK_REPORT", (folder_ + "report.ini").c_str());
+    } else {
+      SetEnvironmentVariableA("FAKETOLK_REPORT", nullptr);
+    }
+  }
+};
+
+TEST_F(ProbeTest, ReportsAsTheCopierReadsThem) {
+  struct Case {
+    const char* name;
+    const char* library;
+    const char* report;  // what the library writes; nullptr: nothing
+    int32_t min, max, step, def, steps;
+    bool known;
+    int32_t brightness;
+    bool feeder;
+  };
+  const Case cases[] = {
+      {"range -100..100", "FakeTolk.dll",
+       "[ICAP_CONTRAST]\r\nMinValue=-100\r\nMaxValue=100\r\nStepValue=1\r\nDefaultValue=0\r\n"
+       "[ICAP_BRIGHTNESS]\r\nDefaultValue=10\r\n[MISC]\r\nCAP_FEEDERENABLED=TRUE\r\n",
+       -100, 100, 1, 0, 201, true, 10, true},
+      {"range 0..255 step 2", "FakeTolk.dll",
+       "[ICAP_CONTRAST]\r\nMinValue=0\r\nMaxValue=255\r\nStepValue=2\r\nDefaultValue=128\r\n",
+       0, 255, 2, 128, 129, true, 9999, false},
+      {"step 0", "FakeTolk.dll",
+       "[ICAP_CONTRAST]\r\nMinValue=0\r\nMaxValue=100\r\nStepValue=0\r\nDefaultValue=50\r\n",
+       0, 0, 0, 50, 0, false, 9999, false},
+      {"negative step", "FakeTolk.dll",
+       "[ICAP_CONTRAST]\r\nMinValue=-50\r\nMaxValue=50\r\nStepValue=-5\r\n",
+       -50, 50, 5, 9999, 21, true, 9999, false},
+      {"true in lower case", "FakeTolk.dll", "[MISC]\r\nCAP_FEEDERENABLED=true\r\n",
+       0, 0, 0, 9999, 0, false, 9999, false},
+      {"library ran, no report", "FakeTolk.dll", nullptr, 0, 0, 0, 9999, 0, false, 9999, false},
+      {"no library", "NoSuchTolk.dll", nullptr, 0, 0, 0, 9999, 0, false, 9999, false},
+      {"library without ordinal 1", "FakeTolkNoCaps.dll", nullptr, 0, 0, 0, 9999, 0, false, 9999, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LeaveStaleReport();
+    GiveReport(c.report);
+    ScannerCaps caps = ProbeScanner(c.library);
+    EXPECT_EQ(caps.contrastMin, c.min);
+    EXPECT_EQ(caps.contrastMax, c.max);
+    EXPECT_EQ(caps.contrastStep, c.step);
+    EXPECT_EQ(caps.contrastDefault, c.def);
+    EXPECT_EQ(caps.contrastSteps, c.steps);
+    EXPECT_EQ(caps.contrastRangeKnown, c.known);
+    EXPECT_EQ(caps.brightnessDefault, c.brightness);
+    EXPECT_EQ(caps.feederAvailable, c.feeder);
+  }
+}
+
+TEST_F(ProbeTest, TimersTakeTheCopierFromStartUpToReady) {
+  struct Case { const char* name; const char* report; bool feeder; };
+  const Case cases[] = {
+      {"with a feeder", "[MISC]\r\nCAP_FEEDERENABLED=TRUE\r\n[ICAP_CONTRAST]\r\nMinValue=0\r\n"
+                        "MaxValue=10\r\nStepValue=1\r\nDefaultValue=5\r\n", true},
+      {"without a feeder", "[MISC]\r\nCAP_FEEDERENABLED=FALSE\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(Shipped());
+    ASSERT_NE(TRForm, nullptr);
+    SetScannerLibraryForTesting("FakeTolk.dll");
+    GiveReport(c.report);
+    TRForm->Show();
+    EXPECT_EQ(TRForm->Caption(), "Trevalex 3.5");
+    auto* timer = Main<gui::Timer>("Timer1");
+    EXPECT_TRUE(timer->Enabled());
+    EXPECT_FALSE(Main<gui::CheckBox>("SheetFeedCheckBox")->Enabled());
+
+    timer->Tick();
+    ASSERT_NE(State().ProbeState, kProbeNotStarted);
+    ASSERT_NE(CapsForm, nullptr);
+    EXPECT_EQ(CapsForm->Caption(), "Checking Scanner");
+    if (State().ProbeState == kProbeFormShown) {
+      EXPECT_TRUE(CapsForm->Visible());
+      timer->Tick();  // the probe has not finished: nothing happens
+      EXPECT_EQ(Main<gui::Panel>("CopyPanel")->GetColor(), gui::clYellow);
+      CapsForm->Find<gui::Timer>("Timer1")->Tick();
+    }
+    EXPECT_EQ(State().ProbeState, kProbeFinished);
+    EXPECT_FALSE(CapsForm->Visible());
+    EXPECT_EQ(State().FeederAvailable, c.feeder);
+
+    if (timer->Enabled()) timer->Tick();
+    EXPECT_FALSE(timer->Enabled());
+    EXPECT_EQ(Main<gui::Panel>("CopyPanel")->GetColor(), gui::clLime);
+    EXPECT_EQ(State().FeederShown, c.feeder);
+    EXPECT_EQ(Main<gui::CheckBox>("SheetFeedCheckBox")->Enabled(), c.feeder);
+    EXPECT_EQ(Main<gui::CheckBox>("SheetFeedCheckBox")->Checked(), c.feeder);
+    EXPECT_EQ(Main<gui::CheckBox>("MultiPageCheckBox")->Checked(), c.feeder);
+  }
+}
+
+}  // namespace
+}  // namespace copier
