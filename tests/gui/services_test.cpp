@@ -127,15 +127,17 @@ TEST_F(Services, PrintJobReachesThePrinter) {
   printer.EndDoc();
   EXPECT_FALSE(printer.Printing());
   // cups-pdf writes into its Out folder (Z: is the host's root).
+  // The file appears before cups-pdf has written it: wait for its content.
   WIN32_FIND_DATAW found{};
-  HANDLE h = INVALID_HANDLE_VALUE;
+  bool seen = false;
   std::wstring pattern = L"Z:\\var\\spool\\cups-pdf\\out\\" + gui::Widen(title) + L"*.pdf";
-  for (int i = 0; i < 150 && h == INVALID_HANDLE_VALUE; ++i) {
+  for (int i = 0; i < 300 && !(seen && found.nFileSizeLow > 0); ++i) {
     Sleep(100);
-    h = FindFirstFileW(pattern.c_str(), &found);
+    HANDLE h = FindFirstFileW(pattern.c_str(), &found);
+    seen = h != INVALID_HANDLE_VALUE;
+    if (seen) FindClose(h);
   }
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << "no PDF for " << title;
-  FindClose(h);
+  ASSERT_TRUE(seen) << "no PDF for " << title;
   EXPECT_GT(found.nFileSizeLow, 0u);
   DeleteFileW((L"Z:\\var\\spool\\cups-pdf\\out\\" + std::wstring(found.cFileName)).c_str());
 }
