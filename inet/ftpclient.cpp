@@ -1,0 +1,85 @@
+#include "inet/ftpclient.h"
+
+#include "gui/exception.h"
+
+namespace inet {
+
+namespace {
+
+template <class E>
+E EnumValue(const gui::formfile::Value& value, std::initializer_list<const char*> names) {
+  const std::string& ident = value.AsIdent();
+  int i = 0;
+  for (const char* name : names) {
+    if (ident == name) return static_cast<E>(i);
+    ++i;
+  }
+  throw gui::EFormError("unknown value " + ident, value.line);
+}
+
+}  // namespace
+
+int TmsFTPDirList::Add(std::unique_ptr<TmsFTPDirEntry> entry) {
+  entries_.push_back(std::move(entry));
+  return Count() - 1;
+}
+
+void TmsFTPDirList::Assign(const TmsFTPDirList& source) {
+  if (&source == this) return;
+  Clear();
+  for (const auto& entry : source.entries_) Add(std::make_unique<TmsFTPDirEntry>(*entry));
+}
+
+TmsFTPClient::TmsFTPClient() {
+  Port = 21;
+  DefaultPort = 21;
+}
+
+int TmsFTPClient::GetReplyCode(const std::string& line) {
+  if (line.size() < 3) return -1;
+  int code = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    if (line[i] < '0' || line[i] > '9') return -1;
+    code = code * 10 + (line[i] - '0');
+  }
+  return code;
+}
+
+bool TmsFTPClient::SetProperty(const std::string& name, const gui::formfile::Value& value) {
+  if (name == "UserName") {
+    UserName = value.AsString();
+  } else if (name == "Password") {
+    Password = value.AsString();
+  } else if (name == "PassiveMode") {
+    PassiveMode = value.AsBool();
+  } else if (name == "ServerType") {
+    SetServerType(EnumValue<TmsServerType>(value, {"stAuto", "stUnix", "stDos", "stHP3000", "stAS400"}));
+  } else if (name == "TransferType") {
+    TransferType = EnumValue<TmsTransferType>(value, {"ttBinary", "ttASCII"});
+  } else if (name == "ProxyType") {
+    ProxyType = EnumValue<TmsProxyType>(value, {"fpUserNoLogon", "fpProxyOpen"});
+  } else {
+    return TmsClientSocket::SetProperty(name, value);
+  }
+  return true;
+}
+
+bool TmsFTPClient::BindEvent(const std::string& event, const std::string& handler,
+                             const gui::HandlerTable& table, int line) {
+  if (event == "OnDataTransferStart") {
+    OnDataTransferStart = table.Get<void(gui::Object*)>(handler, event, line);
+  } else if (event == "OnDataTransferTerminate") {
+    OnDataTransferTerminate = table.Get<void(gui::Object*)>(handler, event, line);
+  } else if (event == "OnDataTransferProgress") {
+    OnDataTransferProgress = table.Get<void(gui::Object*, int)>(handler, event, line);
+  } else if (event == "OnLineSent") {
+    OnLineSent = table.Get<void(gui::Object*, const std::string&)>(handler, event, line);
+  } else if (event == "OnLineReceived") {
+    OnLineReceived = table.Get<void(gui::Object*, const std::string&)>(handler, event, line);
+  } else {
+    return TmsClientSocket::BindEvent(event, handler, table, line);
+  }
+  return true;
+}
+
+}  // namespace inet

@@ -1,0 +1,483 @@
+#include <winsock2.h>
+
+#include "inet/socket.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "inet/chunked.h"
+#include "inet/errors.h"
+#include "inet/messagepump.h"
+#include "inet/url.h"
+
+namespace inet {
+
+namespace {
+
+constexpr size_t kBlock = 32768;
+// Bodies are received straight into their stream in larger pieces: under
+// Wine each receive call costs far more than copying its bytes.
+constexpr size_t kReceiveBlock = 1u << 20;
+constexpr long kAsyncEvents = FD_READ | FD_WRITE | FD_OOB | FD_CONNECT | FD_CLOSE;  // 55
+// Longest sleep between two looks at a waiting operation; a notification
+// or a tick wakes it sooner.
+constexpr unsigned kWaitSlice = 1000;
+
+int Percent(long long position, long long total) {
+  if (total <= 0) return 100;
+  return static_cast<int>(std::llround(static_cast<double>(position) * 100.0 / total));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- base
+
+TmsSocketBase::TmsSocketBase()
+    : window_([this](HWND h, UINT m, WPARAM w, LPARAM l) {
+        return m == kSocketMessage ? SocketWindowProc(m, w, l) : DefWindowProcA(h, m, w, l);
+      }),
+      timeCounter_(std::make_unique<TmsTimeCounter>()) {}
+
+TmsSocketBase::~TmsSocketBase() = default;
+
+void TmsSocketBase::SetTimeOut(int seconds) {
+  timeOut_ = seconds;
+  if (timeCounter_) timeCounter_->TimeOut = seconds;
+}
+
+bool TmsSocketBase::SetProperty(const std::string& name, const gui::formfile::Value& value) {
+  if (name == "Version") {
+    value.AsString();  // read only: the stored text is ignored
+    return true;
+  }
+  if (name == "TimeOut") {
+    SetTimeOut(value.AsInt());
+    return true;
+  }
+  if (name == "Blocking") {
+    SetBlocking(value.AsBool());
+    return true;
+  }
+  return gui::Object::SetProperty(name, value);
+}
+
+void TmsSocketBase::SetBlockingMode(bool blocking) {
+  TmsWinsock& ws = WinsockBinding();
+  unsigned long argument = blocking ? 0 : 1;
+  if (blocking) {
+    if (ws.WSAAsyncSelect(SocketHandle, window_.Handle(), kSocketMessage, 0) == kSocketError) {
+      RaiseLastError();
+    }
+    if (ws.ioctlsocket(SocketHandle, FIONBIO, &argument) == kSocketError) RaiseLastError();
+    timeCounter_.reset();
+    return;
+  }
+  if (ws.ioctlsocket(SocketHandle, FIONBIO, &argument) == kSocketError) RaiseLastError();
+  if (!timeCounter_) {
+    timeCounter_ = std::make_unique<TmsTimeCounter>();
+    timeCounter_->TimeOut = timeOut_;
+  }
+}
+
+void TmsSocketBase::StartTimeOut() {
+  if (timeCounter_) timeCounter_->Start();
+}
+void TmsSocketBase::StopTimeOut() {
+  if (timeCounter_) timeCounter_->Stop();
+}
+void TmsSocketBase::ResetTimeOut() {
+  if (timeCounter_) timeCounter_->Reset();
+}
+bool TmsSocketBase::TimedOut() const { return timeCounter_ && timeCounter_->TimedOut(); }
+
+void TmsSocketBase::RaiseSocketError(int code) const { RaiseWinsockError(code); }
+
+void TmsSocketBase::RaiseLastError() const { RaiseWinsockError(WinsockBinding().WSAGetLastError()); }
+
+// ---------------------------------------------------------------- socket
+
+TmsSocket::TmsSocket() = default;
+
+TmsSocket::~TmsSocket() {
+  // A socket still open at destruction is closed without events.
+  CloseQuietly();
+}
+
+LRESULT TmsSocket::SocketWindowProc(UINT, WPARAM wp, LPARAM lp) {
+  // Notifications of a socket closed earlier may still be queued.
+  if (static_cast<TSocket>(wp) != SocketHandle) return 0;
+  SocketError = static_cast<uint16_t>(TmsWinsock::WSAGetSelectError(lp));
+  if (SocketError != 0) return 0;
+  switch (TmsWinsock::WSAGetSelectEvent(lp)) {
+    case FD_READ:
+      if (OnReadReady) OnReadReady(this, 0);
+      break;
+    case FD_WRITE:
+      if (OnWriteReady) OnWriteReady(this, 0);
+      break;
+    case FD_OOB:
+      if (OnOutOfBand) OnOutOfBand(this, 0);
+      break;
+    case FD_CONNECT:
+      Connected = true;
+      if (OnConnected) OnConnected(this);
+      break;
+    case FD_CLOSE:
+      Closed = true;
+      if (OnDisconnected) OnDisconnected(this);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void TmsSocket::ResetState() {
+  Connected = false;
+  Closed = false;
+  Canceled = false;
+  SocketError = 0;
+  ResetTimeOut();
+}
+
+void TmsSocket::EnableAsyncEvents() {
+  if (Blocking()) return;
+  if (WinsockBinding().WSAAsyncSelect(SocketHandle, WindowHandle(), kSocketMessage,
+                                      kAsyncEvents) == kSocketError) {
+    RaiseLastError();
+  }
+}
+
+bool TmsSocket::StopRequested() const { return Canceled || ApplicationTerminating(); }
+
+void TmsSocket::WaitForProgress() {
+  if (!Blocking()) WaitForMessage(kWaitSlice);
+}
+
+void TmsSocket::EndOfPass() {
+  if (!Blocking()) PumpMessages();
+  if (SleepTime >= 0) Sleep(static_cast<DWORD>(SleepTime));
+}
+
+void TmsSocket::FinishLoop() {
+  StopTimeOut();
+  if (TimedOut()) throw EmsTimedOutError();
+  if (StopRequested()) throw EmsCanceledError();
+}
+
+void TmsSocket::CheckResult(int result) {
+  if (result != kSocketError) return;
+  int code = WinsockBinding().WSAGetLastError();
+  if (Blocking()) RaiseSocketError(code);
+  if (code == WSAEWOULDBLOCK_ || StopRequested() || TimedOut()) return;
+  RaiseSocketError(code);
+}
+
+void TmsSocket::SendBuffer(const void* buffer, size_t count) {
+  TmsWinsock& ws = WinsockBinding();
+  const char* bytes = static_cast<const char*>(buffer);
+  size_t sent = 0;
+  bool done = false;  // a count of 0 is done after one send of 0 bytes
+  StartTimeOut();
+  while (!done && !TimedOut() && !StopRequested()) {
+    size_t piece = count - sent < (1u << 30) ? count - sent : (1u << 30);
+    LastResult = ws.send(SocketHandle, bytes + sent, static_cast<int>(piece), static_cast<int>(Flags));
+    CheckResult(LastResult);
+    if (LastResult >= 0) {
+      sent += static_cast<size_t>(LastResult);
+      ResetTimeOut();
+      done = sent >= count;
+    } else {
+      WaitForProgress();
+    }
+    EndOfPass();
+  }
+  if (!done) FinishLoop();
+  StopTimeOut();
+}
+
+void TmsSocket::SendLine(const std::string& text) {
+  std::string line = text + "\r\n";
+  SendBuffer(line.data(), line.size());
+  if (LogLines) LineLog.push_back(text);
+  if (OnLineSent) OnLineSent(this, text);
+}
+
+int TmsSocket::ReceiveSome(char* buffer, int length) {
+  if (readAhead_.Available()) {
+    LastResult = static_cast<int>(readAhead_.Take(buffer, static_cast<size_t>(length)));
+    return LastResult;
+  }
+  LastResult = WinsockBinding().recv(SocketHandle, buffer, length, static_cast<int>(Flags));
+  return LastResult;
+}
+
+int TmsSocket::Receive(void* buffer, int length) {
+  return ReceiveSome(static_cast<char*>(buffer), length);
+}
+
+std::string TmsSocket::ReadLine() {
+  std::string line;
+  StartTimeOut();
+  bool done = false;
+  while (!done && !TimedOut()) {
+    LineBuffer::Status status = readAhead_.TakeLine(line);
+    if (status == LineBuffer::Status::Line) {
+      lastLineComplete_ = true;
+      break;
+    }
+    if (status == LineBuffer::Status::TooLong) {
+      StopTimeOut();
+      throw EmsError("Line too long (more than 2046 bytes) received from the server");
+    }
+    char* room = readAhead_.PrepareAppend(kReceiveBlock);
+    LastResult = WinsockBinding().recv(SocketHandle, room, static_cast<int>(kReceiveBlock),
+                                       static_cast<int>(Flags));
+    if (LastResult > 0) readAhead_.CommitAppend(static_cast<size_t>(LastResult));
+    if (StopRequested()) {
+      StopTimeOut();
+      throw EmsCanceledError();
+    }
+    CheckResult(LastResult);
+    if (LastResult == 0) {
+      Closed = true;
+      line.clear();
+      readAhead_.TakeRest(line);
+      lastLineComplete_ = false;
+      done = true;
+    } else if (LastResult > 0) {
+      ResetTimeOut();
+      continue;  // cut the line before waiting again
+    } else {
+      WaitForProgress();
+    }
+    EndOfPass();
+  }
+  if (SleepTime >= 0) Sleep(static_cast<DWORD>(SleepTime));
+  StopTimeOut();
+  if (TimedOut()) throw EmsTimedOutError();
+  if (LogLines) LineLog.push_back(line);
+  if (OnLineReceived) OnLineReceived(this, line);
+  return line;
+}
+
+void TmsSocket::SendStream(MemoryStream& stream, size_t offset) {
+  stream.Seek(offset);
+  std::vector<char> buffer(kBlock);
+  size_t got;
+  do {
+    got = stream.Read(buffer.data(), buffer.size());
+    SendBuffer(buffer.data(), got);
+    if (OnTransferProgress) {
+      OnTransferProgress(this, Percent(static_cast<long long>(stream.Position()),
+                                       static_cast<long long>(stream.Size())),
+                         static_cast<int>(stream.Position()), -1);
+    }
+  } while (got == buffer.size());
+}
+
+void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t offset) {
+  stream.Seek(offset);
+  if (length <= 0) length = -1;
+  if (length > 0 && static_cast<unsigned long long>(length) > MaxReceiveSize) {
+    throw EmsError("Response body too large (" + std::to_string(length) + " bytes)");
+  }
+  if (length > 0) stream.Reserve(offset + static_cast<size_t>(length));
+  long long received = 0;
+  bool complete = false;
+  StartTimeOut();
+  while (!complete && !TimedOut()) {
+    size_t want = kReceiveBlock;
+    if (length > 0 && static_cast<unsigned long long>(length - received) < want) {
+      want = static_cast<size_t>(length - received);
+    }
+    char* target = reinterpret_cast<char*>(stream.Prepare(want));
+    int result = ReceiveSome(target, static_cast<int>(want));
+    stream.Commit(result > 0 ? static_cast<size_t>(result) : 0);
+    if (StopRequested()) {
+      StopTimeOut();
+      throw EmsCanceledError();
+    }
+    CheckResult(result);
+    if (result > 0) {
+      received += result;
+      if (length < 0 && static_cast<unsigned long long>(received) > MaxReceiveSize) {
+        StopTimeOut();
+        throw EmsError("Response body too large (more than " + std::to_string(MaxReceiveSize) +
+                       " bytes)");
+      }
+      if (OnTransferProgress) {
+        // The share of this transfer (a chunk of a chunked body is one).
+        OnTransferProgress(this, length > 0 ? Percent(received, length) : -1,
+                           static_cast<int>(stream.Position()), -1);
+      }
+      ResetTimeOut();
+      complete = (length > 0 && received == length) || !IsStreamSocket();
+    } else if (result == 0) {
+      Closed = true;
+      complete = true;
+    } else {
+      WaitForProgress();
+    }
+    EndOfPass();
+  }
+  StopTimeOut();
+  if (!complete && TimedOut()) throw EmsTimedOutError();
+  if (length > 0 && received < length) {
+    throw EmsError("Connection closed after " + std::to_string(received) + " of " +
+                   std::to_string(length) + " bytes");
+  }
+}
+
+void TmsSocket::ReceiveChunked(MemoryStream& stream) {
+  stream.Seek(0);
+  unsigned long long total = 0;
+  for (;;) {
+    std::string line = ReadLine();
+    uint64_t size = 0;
+    if (!LastLineComplete() || !ParseChunkSizeLine(line, size)) {
+      throw EmsError("Error receiving the stream");
+    }
+    if (size == 0) break;
+    if (size > MaxReceiveSize - total) {
+      throw EmsError("Response body too large (more than " + std::to_string(MaxReceiveSize) +
+                     " bytes)");
+    }
+    total += size;
+    ReceiveStream(stream, static_cast<long long>(size), stream.Position());
+    std::string end = ReadLine();
+    if (!end.empty() || !LastLineComplete()) throw EmsError("Error receiving the stream");
+  }
+  // Trailer fields, up to the empty line that ends the body (or the close).
+  for (int fields = 0;; ++fields) {
+    std::string trailer = ReadLine();
+    if (trailer.empty()) break;
+    if (fields > 100) throw EmsError("Error receiving the stream");
+  }
+}
+
+void TmsSocket::CloseQuietly() {
+  if (SocketHandle == kInvalidSocket) return;
+  if (Winsock && Winsock->WinsockLoaded()) {
+    try {
+      LastResult = Winsock->closesocket(SocketHandle);
+    } catch (const gui::Exception&) {
+    }
+  }
+  SocketHandle = kInvalidSocket;
+  readAhead_.Clear();
+}
+
+void TmsSocket::Disconnect() {
+  if (SocketHandle == kInvalidSocket) return;
+  try {
+    LastResult = WinsockBinding().closesocket(SocketHandle);
+  } catch (const gui::Exception&) {
+    LastResult = kSocketError;
+  }
+  readAhead_.Clear();
+  if (OnDisconnected) OnDisconnected(this);
+  SocketHandle = kInvalidSocket;
+}
+
+bool TmsSocket::BindEvent(const std::string& event, const std::string& handler,
+                          const gui::HandlerTable& table, int line) {
+  if (event == "OnConnected") {
+    OnConnected = table.Get<void(gui::Object*)>(handler, event, line);
+  } else if (event == "OnDisconnected") {
+    OnDisconnected = table.Get<void(gui::Object*)>(handler, event, line);
+  } else {
+    return TmsSocketBase::BindEvent(event, handler, table, line);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- client
+
+TmsClientSocket::TmsClientSocket() = default;
+
+void TmsClientSocket::SetHost(const std::string& text) {
+  const std::string copy = text;  // text may be host_ itself
+  ApplyHostText(copy, !proxy_.empty(), DefaultPort, host_, Port);
+}
+
+void TmsClientSocket::SetProxy(const std::string& text) {
+  const std::string copy = text;
+  ApplyProxyText(copy, proxy_, ProxyPort);
+  if (proxy_.empty()) SetHost(host_);
+}
+
+void TmsClientSocket::Connect() {
+  ResetState();
+  if (OnConnecting) OnConnecting(this);
+  const std::string& name = proxy_.empty() ? host_ : proxy_;
+  int port = proxy_.empty() ? Port : ProxyPort;
+  if (port < 1 || port > 65535) {
+    throw EmsError("Invalid port " + std::to_string(port) + " for " + name +
+                   " (ports run from 1 to 65535)");
+  }
+  TmsWinsock& ws = WinsockBinding();
+  // A socket left open by an earlier request is closed, not leaked.
+  CloseQuietly();
+  SocketHandle = ws.socket(AF_INET, SocketType, Protocol);
+  if (SocketHandle == kInvalidSocket) RaiseLastError();
+  try {
+    sockaddr_in address;
+    std::memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = ws.htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = ws.HostAddress(ws.ResolveHost(name));
+    SetBlockingMode(Blocking());
+    EnableAsyncEvents();
+    LastResult = ws.connect(SocketHandle, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    if (LastResult == kSocketError) {
+      int code = ws.WSAGetLastError();
+      if (Blocking() || code != WSAEWOULDBLOCK_) RaiseSocketError(code);
+    } else {
+      Connected = true;  // connected at once: no notification to wait for
+    }
+    if (IsStreamSocket() && !Blocking()) {
+      StartTimeOut();
+      while (!Connected && SocketError == 0 && !TimedOut() && !StopRequested()) {
+        WaitForMessage(kWaitSlice);
+      }
+      StopTimeOut();
+      if (SocketError != 0) RaiseSocketError(SocketError);
+      if (TimedOut()) throw EmsTimedOutError();
+      if (StopRequested()) throw EmsCanceledError();
+    }
+  } catch (...) {
+    CloseQuietly();
+    throw;
+  }
+  if (OnConnected) OnConnected(this);
+}
+
+bool TmsClientSocket::SetProperty(const std::string& name, const gui::formfile::Value& value) {
+  if (name == "Host") {
+    SetHost(value.AsString());
+  } else if (name == "Port") {
+    Port = value.AsInt();
+  } else if (name == "Proxy") {
+    SetProxy(value.AsString());
+  } else if (name == "ProxyPort") {
+    ProxyPort = value.AsInt();
+  } else {
+    return TmsSocket::SetProperty(name, value);
+  }
+  return true;
+}
+
+bool TmsClientSocket::BindEvent(const std::string& event, const std::string& handler,
+                                const gui::HandlerTable& table, int line) {
+  if (event == "OnConnecting") {
+    OnConnecting = table.Get<void(gui::Object*)>(handler, event, line);
+  } else if (event == "OnTransferProgress") {
+    OnTransferProgress = table.Get<void(gui::Object*, int, int, int)>(handler, event, line);
+  } else {
+    return TmsSocket::BindEvent(event, handler, table, line);
+  }
+  return true;
+}
+
+}  // namespace inet

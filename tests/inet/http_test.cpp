@@ -1,0 +1,436 @@
+// The HTTP client and its sockets against real servers on 127.0.0.1: our
+// scriptable server (tests/inet/httpserver.py, port 18080) and tinyproxy
+// with Basic authentication (port 18081), started by the test set-up.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "inet/codecs.h"
+#include "inet/errors.h"
+#include "inet/httpclient.h"
+#include "inet/messagepump.h"
+#include "inet/timer.h"
+#include "inet/winsock.h"
+
+using namespace inet;
+
+namespace {
+
+const std::string kServer = "127.0.0.1:18080";
+const std::string kProxy = "127.0.0.1:18081";
+const std::string kClosedPort = "127.0.0.1:18099";  // nothing listens there
+
+std::string Url(const std::string& path) { return "http://" + kServer + path; }
+
+std::string Body(const TmsHTTPClient& c) { return c.ResponseBody.ToString(); }
+
+// The bytes httpserver.py's pattern() produces.
+bool IsPattern(const MemoryStream& s, size_t size) {
+  if (s.Size() != size) return false;
+  for (size_t i = 0; i < size; ++i) {
+    if (s.Data()[i] != static_cast<uint8_t>(i & 0xFF)) return false;
+  }
+  return true;
+}
+
+struct Outcome {
+  std::string kind;  // "ok", or the class of the exception
+  std::string message;
+};
+
+Outcome Attempt(const std::function<void()>& f) {
+  try {
+    f();
+    return {"ok", ""};
+  } catch (const EmsTimedOutError& e) {
+    return {"timeout", e.what()};
+  } catch (const EmsCanceledError& e) {
+    return {"canceled", e.what()};
+  } catch (const EWinsockError& e) {
+    return {"winsock", e.what()};
+  } catch (const EmsError& e) {
+    return {"error", e.what()};
+  } catch (const std::exception& e) {
+    return {"other", e.what()};
+  }
+}
+
+}  // namespace
+
+TEST(Responses, BodiesAndStatuses) {
+  struct Case {
+    const char* path;
+    int status;
+    std::string body;
+    int timeOut;
+  } cases[] = {
+      {"/fixed", 200, "hello world", 5},
+      {"/chunked", 200, "helloabcdefghijklmnopqrstuvwxyz", 5},
+      {"/close", 200, "until the server closes", 5},
+      {"/missing", 404, "no such page", 5},
+      {"/garbage", -1, "rest of it", 5},
+      // The server keeps the connection open: Content-Length 0 must not
+      // wait for the close (it would time out).
+      {"/zero", 200, "", 2},
+      // One byte every 0.4 s: slow progress never times out. (A counter of
+      // 1 s runs out at the next whole-second tick, so 2 s is the least
+      // that outlasts a 0.4 s gap.)
+      {"/slow", 200, "slowly", 2},
+  };
+  for (bool blocking : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.path) + (blocking ? " blocking" : " non-blocking"));
+      if (blocking && std::string(c.path) == "/zero") continue;  // blocking never times out
+      TmsHTTPClient client;
+      client.SetBlocking(blocking);
+      client.SetTimeOut(c.timeOut);
+      client.SetURL(Url(c.path));
+      int status = -2;
+      Outcome o = Attempt([&] { status = client.Get(); });
+      ASSERT_EQ(o.kind, "ok") << o.message;
+      EXPECT_EQ(status, c.status);
+      EXPECT_EQ(Body(client), c.body);
+      EXPECT_EQ(client.ResponseBody.Position(), 0u);
+      EXPECT_EQ(client.SocketHandle, kInvalidSocket);
+      EXPECT_EQ(client.HasTimeCounter(), !blocking);
+    }
+  }
+}
+
+TEST(Responses, HeadLines) {
+  TmsHTTPClient client;
+  client.SetTimeOut(5);
+  client.SetURL(Url("/folded"));
+  ASSERT_EQ(client.Get(), 200);
+  EXPECT_EQ(client.Headers[0], "HTTP/1.1 200 OK");
+  EXPECT_EQ(client.Headers[client.Headers.Count() - 1], "");
+  EXPECT_EQ(client.Headers.GetHeaderValue("x-note"), "one two");
+  EXPECT_EQ(client.Headers.GetHeaderValue("Subject"), "Caf\xE9 au lait");
+
+  // A NUL inside a line is kept, not taken for the line's end.
+  client.SetURL(Url("/nul"));
+  ASSERT_EQ(client.Get(), 200);
+  EXPECT_EQ(client.Headers[1], std::string("X-Nul: a\0b", 10));
+  EXPECT_EQ(Body(client), "ok");
+}
+
+TEST(Responses, FaultsAreErrors) {
+  struct Case {
+    std::string url;
+    const char* kind;
+    const char* message;
+  } cases[] = {
+      {Url("/short"), "error", "Connection closed after 10 of 100 bytes"},
+      {Url("/silent"), "timeout", "Operation timed out"},
+      {Url("/chunk-badsize"), "error", "Error receiving the stream"},
+      {Url("/chunk-noend"), "error", "Error receiving the stream"},
+      {Url("/chunk-huge"), "error", "Response body too large"},
+      {Url("/chunk-cut"), "error", "Connection closed after 9 of 16 bytes"},
+      {Url("/longline"), "error", "Line too long"},
+      {Url("/badlength"), "error", "Invalid Content-Length"},
+      {Url("/headcut"), "error", "closed the connection before the end of the response head"},
+      {"http://" + kClosedPort + "/", "winsock", "[10061] Connection refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    TmsHTTPClient client;
+    client.SetTimeOut(1);
+    client.SetURL(c.url);
+    int disconnected = 0;
+    client.OnDisconnected = [&](gui::Object*) { ++disconnected; };
+    Outcome o = Attempt([&] { client.Get(); });
+    EXPECT_EQ(o.kind, c.kind);
+    EXPECT_NE(o.message.find(c.message), std::string::npos) << o.message;
+    // Closed after the failure: by Disconnect, or by the failed connect.
+    EXPECT_EQ(client.SocketHandle, kInvalidSocket);
+  }
+}
+
+TEST(Responses, UnknownHost) {
+  TmsHTTPClient client;
+  client.SetTimeOut(5);
+  client.SetURL("http://no-such-host.invalid/");
+  Outcome o = Attempt([&] { client.Get(); });
+  EXPECT_EQ(o.kind, "winsock");
+  EXPECT_EQ(o.message.rfind("[110", 0), 0u) << o.message;
+}
+
+TEST(Responses, BodyLimit) {
+  for (const char* path : {"/big?5000", "/bigchunked?5000", "/close"}) {
+    SCOPED_TRACE(path);
+    TmsHTTPClient client;
+    client.SetTimeOut(5);
+    client.MaxReceiveSize = 20;
+    client.SetURL(Url(path));
+    Outcome o = Attempt([&] { client.Get(); });
+    EXPECT_EQ(o.kind, "error");
+    EXPECT_NE(o.message.find("Response body too large"), std::string::npos) << o.message;
+  }
+}
+
+TEST(Responses, LargeBodiesWithProgress) {
+  const size_t size = 3000017;
+  for (const char* path : {"/big?3000017", "/bigchunked?3000017"}) {
+    SCOPED_TRACE(path);
+    TmsHTTPClient client;
+    client.SetTimeOut(10);
+    client.SetURL(Url(path));
+    int lastBytes = 0, lastPerc = 0, events = 0;
+    client.OnTransferProgress = [&](gui::Object* sender, int perc, int bytes, int lines) {
+      EXPECT_EQ(sender, &client);
+      EXPECT_EQ(lines, -1);
+      EXPECT_GE(bytes, lastBytes);
+      lastBytes = bytes;
+      lastPerc = perc;
+      ++events;
+    };
+    ASSERT_EQ(client.Get(), 200);
+    EXPECT_TRUE(IsPattern(client.ResponseBody, size));
+    EXPECT_EQ(static_cast<size_t>(lastBytes), size);
+    EXPECT_EQ(lastPerc, 100);
+    EXPECT_GE(events, 3);
+  }
+}
+
+// The request heads exactly as the server received them.
+TEST(Requests, HeadsByteForByte) {
+  struct Case {
+    const char* what;
+    std::function<void(TmsHTTPClient&)> set;
+    bool post;
+    std::string expected;
+  } cases[] = {
+      {"plain GET", [](TmsHTTPClient&) {}, false,
+       "GET /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nConnection: close\r\n\r\n"},
+      {"credentials and agent",
+       [](TmsHTTPClient& c) {
+         c.Authorization = true;
+         c.UserName = "user";
+         c.Password = "secret";
+         c.ProxyAuthorization = true;
+         c.ProxyUserName = "";
+         c.ProxyPassword = "";
+         c.UserAgent = "Trevalex/3.5";
+       },
+       false,
+       "GET /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n"
+       "Authorization: Basic dXNlcjpzZWNyZXQ=\r\nProxy-Authorization: Basic Og==\r\n"
+       "User-Agent: Trevalex/3.5\r\nConnection: close\r\n\r\n"},
+      {"POST form",
+       [](TmsHTTPClient& c) {
+         c.UserAgent = "Agent";
+         c.PostData.Assign("a=1&b=2");
+       },
+       true,
+       "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n"
+       "Content-Type: application/x-www-form-urlencoded\r\nUser-Agent: Agent\r\n"
+       "Content-Length: 7\r\nConnection: close\r\n\r\na=1&b=2"},
+      {"POST multipart",
+       [](TmsHTTPClient& c) {
+         c.ContentType = "multipart/form-data";
+         c.Boundary = "xyz";
+         c.PostData.Assign("--xyz--");
+       },
+       true,
+       "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n"
+       "Content-Type: multipart/form-data; boundary=xyz\r\nContent-Length: 7\r\n"
+       "Connection: close\r\n\r\n--xyz--"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmsHTTPClient client;
+    client.SetTimeOut(5);
+    client.SetURL(Url("/echo"));
+    c.set(client);
+    int status = c.post ? client.Post() : client.Get();
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(Body(client), c.expected);
+  }
+}
+
+TEST(Requests, LongCredentialsAreEncodedWhole) {
+  TmsHTTPClient client;
+  client.SetTimeOut(5);
+  client.SetURL(Url("/echo"));
+  client.Authorization = true;
+  client.UserName = std::string(150, 'u');
+  client.Password = std::string(150, 'p');
+  ASSERT_EQ(client.Get(), 200);
+  std::string expected = "Authorization: Basic " + EncodeBase64(client.UserName + ":" + client.Password) + "\r\n";
+  EXPECT_EQ(expected.size(), 21u + 404u + 2u);
+  EXPECT_NE(Body(client).find(expected), std::string::npos);
+}
+
+TEST(Requests, PostAnsweredWithContinue) {
+  TmsHTTPClient client;
+  client.SetTimeOut(5);
+  client.SetURL(Url("/continue"));
+  client.PostData.Assign("x=y");
+  ASSERT_EQ(client.Post(), 200);
+  // The server saw the head, the data, and then the empty line.
+  std::string body = Body(client);
+  ASSERT_GE(body.size(), 5u);
+  EXPECT_EQ(body.substr(body.size() - 5), "x=y\r\n");
+  EXPECT_EQ(body.rfind("POST /continue HTTP/1.1\r\n", 0), 0u);
+}
+
+TEST(Requests, ServerAuthorization) {
+  struct Case {
+    bool on;
+    const char* user;
+    const char* password;
+    int status;
+    const char* body;
+  } cases[] = {{false, "user", "secret", 401, "unauthorized"},
+               {true, "user", "wrong", 401, "unauthorized"},
+               {true, "user", "secret", 200, "welcome"}};
+  for (const auto& c : cases) {
+    TmsHTTPClient client;
+    client.SetTimeOut(5);
+    client.SetURL(Url("/auth"));
+    client.Authorization = c.on;
+    client.UserName = c.user;
+    client.Password = c.password;
+    EXPECT_EQ(client.Get(), c.status);
+    EXPECT_EQ(Body(client), c.body);
+  }
+}
+
+TEST(Proxy, RequestLineAndConnectionGoToTheProxy) {
+  // Our own server plays the proxy: the host of the URL is never looked up
+  // or connected to, and the request line carries the absolute URL.
+  struct Case {
+    const char* url;
+    const char* requestLine;
+  } cases[] = {{"http://example.invalid/echo", "GET http://example.invalid/echo HTTP/1.1\r\n"},
+               {"HTTP://example.invalid:8080/echo?q", "GET HTTP://example.invalid:8080/echo?q HTTP/1.1\r\n"}};
+  for (const auto& c : cases) {
+    TmsHTTPClient client;
+    client.SetTimeOut(5);
+    client.SetProxy(kServer);
+    client.SetURL(c.url);
+    ASSERT_EQ(client.Get(), 200);
+    EXPECT_EQ(Body(client).rfind(c.requestLine, 0), 0u) << Body(client);
+  }
+}
+
+TEST(Proxy, TinyproxyWithBasicAuthentication) {
+  struct Case {
+    bool auth;
+    const char* password;
+    int status;
+  } cases[] = {{false, "", 407}, {true, "wrong", 401}, {true, "proxysecret", 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.password);
+    TmsHTTPClient client;
+    client.SetTimeOut(10);
+    client.SetProxy(kProxy);
+    client.SetURL(Url("/echo"));
+    client.ProxyAuthorization = c.auth;
+    client.ProxyUserName = "proxyuser";
+    client.ProxyPassword = c.password;
+    EXPECT_EQ(client.Get(), c.status);
+    if (c.status == 200) {
+      // The proxy forwarded the request to our server and kept the
+      // credentials meant for it.
+      EXPECT_EQ(Body(client).rfind("GET /echo HTTP/1.1\r\n", 0), 0u) << Body(client);
+      EXPECT_EQ(Body(client).find("Proxy-Authorization"), std::string::npos);
+    }
+  }
+}
+
+TEST(Cancel, FromAHandlerWhileTransferringOrWaiting) {
+  TmsHTTPClient client;
+  client.SetTimeOut(30);
+  client.SetURL(Url("/big?50000000"));
+  client.OnTransferProgress = [&](gui::Object*, int, int bytes, int) {
+    if (bytes > 100000) client.Canceled = true;
+  };
+  Outcome o = Attempt([&] { client.Get(); });
+  EXPECT_EQ(o.kind, "canceled");
+  EXPECT_EQ(o.message, "Operation has been canceled");
+  EXPECT_EQ(client.SocketHandle, kInvalidSocket);
+
+  // A silent server: a timer's tick cancels the wait long before TimeOut.
+  TmsHTTPClient waiting;
+  waiting.SetTimeOut(30);
+  waiting.SetURL(Url("/silent"));
+  TmsTimer timer;
+  timer.Interval = 200;
+  timer.SetOnTimer([&](TmsTimer*) { waiting.Canceled = true; });
+  DWORD start = GetTickCount();
+  o = Attempt([&] { waiting.Get(); });
+  EXPECT_EQ(o.kind, "canceled");
+  EXPECT_LT(GetTickCount() - start, 5000u);
+}
+
+TEST(Events, OrderOfGetAndPost) {
+  for (bool post : {false, true}) {
+    SCOPED_TRACE(post ? "POST" : "GET");
+    TmsHTTPClient client;
+    client.SetTimeOut(5);
+    client.SetURL(Url("/echo"));
+    std::vector<std::string> events;
+    size_t headLinesAtRequestSent = 99;
+    client.OnConnecting = [&](gui::Object*) { events.push_back("Connecting"); };
+    client.OnConnected = [&](gui::Object*) { events.push_back("Connected"); };
+    client.OnSendingRequest = [&](gui::Object*) { events.push_back("SendingRequest"); };
+    client.OnRequestSent = [&](gui::Object*) {
+      events.push_back("RequestSent");
+      headLinesAtRequestSent = client.Headers.Count();
+    };
+    client.OnDisconnected = [&](gui::Object*) { events.push_back("Disconnected"); };
+    ASSERT_EQ(post ? client.Post() : client.Get(), 200);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "Disconnected");
+    // The server's close may also be announced while the answer is read.
+    events.pop_back();
+    events.erase(std::remove(events.begin(), events.end(), "Disconnected"), events.end());
+    // In non-blocking mode the connection is announced by the notification
+    // and again at the end of Connect.
+    EXPECT_EQ(events, (std::vector<std::string>{"Connecting", "Connected", "Connected",
+                                                "SendingRequest", "RequestSent"}));
+    // GET announces the request before the answer, POST after its head.
+    EXPECT_EQ(headLinesAtRequestSent == 0, !post);
+  }
+}
+
+TEST(Sockets, LinesAndStreamsOnARawConnection) {
+  TmsClientSocket s;
+  s.SetTimeOut(5);
+  s.SetHost(kServer);
+  s.LogLines = true;
+  std::vector<std::string> received;
+  s.OnLineReceived = [&](gui::Object*, const std::string& line) { received.push_back(line); };
+  s.Connect();
+  s.SendLine("GET /close HTTP/1.1");
+  s.SendLine("");
+  EXPECT_EQ(s.ReadLine(), "HTTP/1.0 200 OK");
+  EXPECT_TRUE(s.LastLineComplete());
+  EXPECT_EQ(s.ReadLine(), "Content-Type: text/plain");
+  EXPECT_EQ(s.ReadLine(), "");
+  // Length 0: until the peer closes; what ReadLine read ahead comes first.
+  MemoryStream rest;
+  s.ReceiveStream(rest, 0, 0);
+  EXPECT_EQ(rest.ToString(), "until the server closes");
+  EXPECT_TRUE(s.Closed);
+  s.Disconnect();
+  EXPECT_EQ(s.LineLog, (std::vector<std::string>{"GET /close HTTP/1.1", "", "HTTP/1.0 200 OK",
+                                                  "Content-Type: text/plain", ""}));
+  EXPECT_EQ(received.size(), 3u);
+
+  // A peer that closes in the middle of a line gives the partial line.
+  s.Connect();
+  s.SendLine("GET /garbage HTTP/1.1");
+  s.SendLine("");
+  EXPECT_EQ(s.ReadLine(), "SPAM AND EGGS");
+  EXPECT_EQ(s.ReadLine(), "");
+  EXPECT_EQ(s.ReadLine(), "rest of it");
+  EXPECT_FALSE(s.LastLineComplete());
+  s.Disconnect();
+}
