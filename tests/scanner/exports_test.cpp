@@ -281,6 +281,54 @@ TEST_F(ExportsTest, OnePageOfTheTestChartAtTheRequestedSize) {
   }
 }
 
+// Grey level of a page's pixel (the three channels of a grey page agree).
+int GreyAt(uint32_t page, int x, int y) { return static_cast<int>(PagePixel(page, x, y) & 0xFF); }
+
+// Each argument of the scan call lands where the source sees it: the kind
+// of bitmap, depth and pixel type, brightness apart from contrast, and
+// auto brightness instead of brightness. The reserved ones carry junk.
+TEST_F(ExportsTest, EveryScanArgumentReachesTheSourceInItsPlace) {
+  struct Case {
+    const char* what;
+    int32_t kind, pixelType, bitDepth, autoBright, brightness, contrast;
+    bool dibSection;
+    int bitsPerPixel;  // of a DIB section
+    int cornerLow, cornerHigh;  // grey level of the white corner
+  };
+  // The chart's white (255) becomes 255 - 64 at brightness -500 and about
+  // 153 at contrast -800.
+  const Case cases[] = {
+      {"grey section", 1, 1, 8, 0, 0, 0, true, 8, 255, 255},
+      {"colour section", 1, 2, 24, 0, 0, 0, true, 24, 255, 255},
+      {"black and white section", 1, 0, 1, 0, 0, 0, true, 1, 255, 255},
+      {"device bitmap", 0, 1, 8, 0, 0, 0, false, 0, 255, 255},
+      {"darker by brightness", 1, 1, 8, 0, -500, 0, true, 8, 189, 193},
+      {"flatter by contrast", 1, 1, 8, 0, 0, -800, true, 8, 151, 156},
+      {"auto brightness leaves brightness alone", 1, 1, 8, 1, -500, 0, true, 8, 255, 255},
+  };
+  for (const Case& c : cases) {
+    Library lib;
+    int32_t reserved = 0x5A5A;
+    lib.scanToDib(c.kind, 77, 1, c.contrast, c.autoBright, c.brightness, c.bitDepth, c.pixelType, 0, 100, 0, 0,
+                  -5, 0.0f, 0.0f, 2.0f, 1.5f, 123, &reserved, &CollectPage);
+    EXPECT_EQ(reserved, 0x5A5A) << c.what;
+    ASSERT_EQ(g_pages.size(), 1u) << c.what;
+    ASSERT_NE(g_pages[0], 0u) << c.what;
+    DIBSECTION ds{};
+    const int got = GetObject(reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(g_pages[0])), sizeof ds, &ds);
+    EXPECT_EQ(got == static_cast<int>(sizeof ds), c.dibSection) << c.what;
+    if (c.dibSection) {
+      EXPECT_EQ(ds.dsBm.bmBitsPixel, c.bitsPerPixel) << c.what;
+    }
+    EXPECT_EQ(ds.dsBm.bmWidth, 200) << c.what;
+    EXPECT_EQ(ds.dsBm.bmHeight, 150) << c.what;
+    const int corner = GreyAt(g_pages[0], 5, 5);
+    EXPECT_GE(corner, c.cornerLow) << c.what;
+    EXPECT_LE(corner, c.cornerHigh) << c.what;
+    FreePages();
+  }
+}
+
 TEST_F(ExportsTest, InvertedGreyPagesFromTheWinIniKey) {
   WinIniKey invert("InvertGRAY", "Yes");
   Library lib;
@@ -298,15 +346,17 @@ struct FeederCase {
   size_t pagesAfter;  // of a plain scan with the same load afterwards
 };
 
+// The source keeps the protocol's states strictly: a disable with pages
+// still pending, or an enable of a source left enabled, is refused.
 TEST_F(ExportsTest, FeederFlatbedCancelRefusalAndFailure) {
   const FeederCase cases[] = {
-      {"feeder of three", "[Scanner]\r\nFeeder=1\r\nPages=3\r\n", 1, 3, 1},
-      {"feeder with unknown counts", "[Scanner]\r\nFeeder=1\r\nPages=4\r\nUnknownCount=1\r\n", 1, 4, 1},
-      {"feeder not used: one page, the rest reset", "[Scanner]\r\nFeeder=1\r\nPages=3\r\nStrictDisable=1\r\n", 0, 1, 1},
-      {"cancel after the first page", "[Scanner]\r\nFeeder=1\r\nPages=3\r\n[Faults]\r\nCancelAfter=1\r\n", 1, 1, 1},
-      {"refused enable", "[Faults]\r\nRefuseEnable=1\r\n", 0, 0, 0},
-      {"failed transfer", "[Scanner]\r\nStrictDisable=1\r\n[Faults]\r\nFailTransfer=1\r\n", 0, 0, 1},
-      {"malformed page: a 0 handle", "[Faults]\r\nMalformedDib=1\r\n", 0, 1, 1},
+      {"feeder of three", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n", 1, 3, 1},
+      {"feeder with unknown counts", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=4\r\nUnknownCount=1\r\n", 1, 4, 1},
+      {"feeder not used: one page from the glass", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n", 0, 1, 1},
+      {"cancel after the first page", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n[Faults]\r\nCancelAfter=1\r\n", 1, 1, 1},
+      {"refused enable", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nRefuseEnable=1\r\n", 0, 0, 0},
+      {"failed transfer", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nFailTransfer=1\r\n", 0, 0, 1},
+      {"malformed page: a 0 handle", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nMalformedDib=1\r\n", 0, 1, 1},
   };
   for (const FeederCase& c : cases) {
     WriteProfile(c.profile);
