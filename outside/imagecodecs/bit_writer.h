@@ -1,4 +1,4 @@
-// MSB-first bit packer for the CCITT and LZW encoders.
+// MSB-first bit packer for the CCITT encoders.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -2,11 +2,11 @@
 // bits wide, Clear (256) at the start of a strip and whenever the table is
 // full, EndOfInformation (257) at the end. The code width grows one code
 // before the decoder would need it (the "early change" of TIFF readers).
-#include "outside/imagecodecs/bit_writer.h"
 #include "outside/imagecodecs/tiff_encoders.h"
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace imagelib {
 namespace {
@@ -68,16 +68,56 @@ class Dictionary {
   uint8_t recentByte_[4096];
 };
 
+// Codes go straight into output reserved up front: a 64-bit accumulator,
+// flushed four bytes at a time.
+class CodeWriter {
+ public:
+  CodeWriter(std::vector<uint8_t>& out, size_t maxBytes) : out_(out), start_(out.size()) {
+    out_.resize(start_ + maxBytes);
+    p_ = out_.data() + start_;
+  }
+  void Put(uint32_t code, int count) {
+    acc_ = (acc_ << count) | code;
+    bits_ += count;
+    if (bits_ >= 32) {
+      bits_ -= 32;
+      const uint32_t v = uint32_t(acc_ >> bits_);
+      p_[0] = uint8_t(v >> 24);
+      p_[1] = uint8_t(v >> 16);
+      p_[2] = uint8_t(v >> 8);
+      p_[3] = uint8_t(v);
+      p_ += 4;
+    }
+  }
+  // Flushes the rest, padded with zero bits to a byte, and trims the output.
+  void Finish() {
+    while (bits_ >= 8) {
+      bits_ -= 8;
+      *p_++ = uint8_t(acc_ >> bits_);
+    }
+    if (bits_ > 0) *p_++ = uint8_t(acc_ << (8 - bits_));
+    out_.resize(size_t(p_ - out_.data()));
+  }
+
+ private:
+  std::vector<uint8_t>& out_;
+  size_t start_;
+  uint8_t* p_ = nullptr;
+  uint64_t acc_ = 0;  // the low `bits_` bits (fewer than 32) are pending
+  int bits_ = 0;
+};
+
 }  // namespace
 
 void EncodeLzw(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
-  BitWriter w(out);
-  w.Reserve(size + size / 2 + 16);  // the worst case: 12 bits per byte
+  // At most one 12-bit code per byte, plus a Clear whenever the table
+  // fills and the first Clear, last code and EndOfInformation.
+  CodeWriter w(out, size + size / 2 + size / 1024 + 16);
   int bits = 9;
   w.Put(kClear, bits);
   if (size == 0) {
     w.Put(kEndOfInformation, bits);
-    w.Align();
+    w.Finish();
     return;
   }
   static thread_local Dictionary table;
@@ -120,7 +160,7 @@ void EncodeLzw(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
     ++bits;
   }
   w.Put(kEndOfInformation, bits);
-  w.Align();
+  w.Finish();
 }
 
 }  // namespace imagelib

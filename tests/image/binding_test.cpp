@@ -178,6 +178,28 @@ TEST_F(Binding, TiffInformationIsClearedWhenTheLibraryFails) {
   EXPECT_EQ(info.compressionName, "");
 }
 
+TEST_F(Binding, FileAndDrawingInformationIsClearedWhenTheLibraryFails) {
+  FileInfo info;
+  ASSERT_TRUE(GetFileInfo(Fixture("fake_red.bmp"), info)) << LastErrorText();
+  EXPECT_EQ(info.format, "FAKE");
+  EXPECT_GT(info.width, 0);
+  int16_t w = 0, h = 0, bits = 0;
+  ASSERT_TRUE(GetDxfInfo(Fixture("fake_red.bmp"), w, h, bits));
+  EXPECT_EQ(bits, 24);
+
+  // The stand-ins leave rubbish in every output when they fail.
+  StoreError(0, "");
+  EXPECT_FALSE(GetFileInfo(Fixture("fake_bad.bmp"), info));
+  EXPECT_EQ(LastErrorCode(), -2);
+  EXPECT_EQ(info.format, "");
+  EXPECT_EQ(info.compression, "");
+  EXPECT_EQ(info.width + info.height + info.bits + info.pages + info.colors, 0);
+  StoreError(0, "");
+  EXPECT_FALSE(GetDxfInfo(Fixture("fake_bad.bmp"), w, h, bits));
+  EXPECT_EQ(LastErrorCode(), -2);
+  EXPECT_EQ(w + h + bits, 0);
+}
+
 TEST_F(Binding, ProgressTextNamesTheRunningOperation) {
   Bitmap b;
   ReadImageFile(Reader::Bmp, Fixture("fake_red.bmp"), 24, 0, b, nullptr, nullptr);

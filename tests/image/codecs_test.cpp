@@ -230,9 +230,13 @@ TEST_F(Codecs, AnUnwritableTargetFailsTheSaveAndKeepsTheFile) {
   const std::string folder = testing::OutputFolder("readonly");
   image_->SetImageName(Fixture("probe.png"));
   image_->TifSaveCompress = TTiffCompression::sLZW;
-  // Three targets: a read-only file, a file another program holds open
-  // without sharing, a folder that does not exist.
+  // Targets: a read-only file, a file another program holds open without
+  // sharing, a folder of the target's name, a folder that does not exist
+  // and a drive that does not exist.
   const std::string readOnly = folder + "\\locked.tif", inUse = folder + "\\inuse.tif";
+  const std::string aFolder = folder + "\\folder.tif";
+  ::CreateDirectoryA(aFolder.c_str(), nullptr);
+  ASSERT_NE(::GetFileAttributesA(aFolder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
   ASSERT_TRUE(image_->SaveToTiff(readOnly)) << LastErrorText();
   ASSERT_TRUE(image_->SaveToTiff(inUse)) << LastErrorText();
   ASSERT_TRUE(::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -248,7 +252,9 @@ TEST_F(Codecs, AnUnwritableTargetFailsTheSaveAndKeepsTheFile) {
   const Case cases[] = {
       {readOnly, false, readOnlyEnforced}, {readOnly, true, readOnlyEnforced},
       {inUse, false, true}, {inUse, true, true},
-      {folder + "\\no\\such\\folder.tif", false, true},
+      {aFolder, false, true}, {aFolder, true, true},
+      {folder + "\\no\\such\\folder.tif", false, true}, {folder + "\\no\\such\\folder.tif", true, true},
+      {"Q:\\no-drive.tif", false, true}, {"Q:\\no-drive.tif", true, true},
   };
   for (const Case& c : cases) {
     if (!c.run) continue;
@@ -263,6 +269,7 @@ TEST_F(Codecs, AnUnwritableTargetFailsTheSaveAndKeepsTheFile) {
     EXPECT_EQ(form_->finished, 1);
     EXPECT_EQ(FileSizeOf(c.file), size);
   }
+  EXPECT_NE(::GetFileAttributesA(aFolder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u) << "the folder is gone";
   holder.Reset();
   ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!readOnlyEnforced)

@@ -77,9 +77,13 @@ int16_t Read(const char* file, int page, HBITMAP* bitmap, HPALETTE* palette, voi
 
 }  // namespace
 
+// fileinfo and getdxfinfo also leave rubbish behind when they fail.
 EXPORT int16_t WINAPI fileinfo(const char* file, char* format, int16_t* width, int16_t* height,
                                int16_t* bits, int16_t* pages, int16_t* colors, char* compression,
                                int32_t) {
+  std::strcpy(format, "JUNK");
+  std::strcpy(compression, "JUNK");
+  *width = *height = *bits = *pages = *colors = 99;
   FakeImage img;
   if (int16_t r = Parse(file, img); r <= 0) return r;
   std::strcpy(format, "FAKE");
@@ -123,6 +127,16 @@ EXPORT int16_t WINAPI getinfo(const char* file, int16_t page, int32_t* width, in
   *width = img.width;
   *height = img.height;
   *pageCount = int16_t(img.pages.size());
+  *bits = 24;
+  return 1;
+}
+
+EXPORT int16_t WINAPI getdxfinfo(const char* file, int16_t* width, int16_t* height, int16_t* bits) {
+  *width = *height = *bits = 99;
+  FakeImage img;
+  if (int16_t r = Parse(file, img); r <= 0) return r;
+  *width = int16_t(img.width);
+  *height = int16_t(img.height);
   *bits = 24;
   return 1;
 }

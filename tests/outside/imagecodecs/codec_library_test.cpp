@@ -67,6 +67,7 @@ const Expect kFixtures[] = {
     {"readpngfile", "palette.png", 0, 7, fixtures::ColourAt, 0},
     {"readpngfile", "grey.png", 8, 7, fixtures::GreyAt, 0},
     {"readpngfile", "bw.png", 1, 9, fixtures::BwAt, 0},
+    {"readpngfile", "palette2.png", 0, 7, fixtures::ColourAt, 0},  // 2 bits per index
     {"readgiffile", "colour.gif", 8, 7, fixtures::ColourAt, 0},
     {"readpcxfile", "colour24.pcx", 24, 7, fixtures::ColourAt, 0},
     {"readpcxfile", "colour8.pcx", 8, 7, fixtures::ColourAt, 0},
@@ -85,6 +86,11 @@ const Expect kFixtures[] = {
     {"readtiffile", "grey-zip.tif", 8, 7, fixtures::GreyAt, 0},
     {"readtiffile", "colour-lzw-predictor.tif", 24, 7, fixtures::ColourAt, 0},
     {"readtiffile", "colour-packbits.tif", 24, 7, fixtures::ColourAt, 0},
+    // 16 bits per sample: the high byte of each sample counts.
+    {"readtiffile", "colour16.tif", 24, 7, fixtures::ColourAt, 0},
+    {"readtiffile", "colour16-bigendian.tif", 24, 7, fixtures::ColourAt, 0},
+    {"readtiffile", "grey16.tif", 8, 7, fixtures::GreyAt, 0},
+    {"readtiffile", "grey16-bigendian.tif", 8, 7, fixtures::GreyAt, 0},
     {"readtiffile", "three-pages.tif", 1, 9, fixtures::BwAt, 0},
     {"readtiffile", "three-pages.tif", 8, 7, fixtures::GreyAt, 1},
     {"readtiffile", "three-pages.tif", 24, 7, fixtures::ColourAt, 2},
