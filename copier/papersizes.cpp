@@ -26,7 +26,7 @@ PaperSizes LoadPaperSizes(const ProfileReader& file, const std::string& language
   PaperSizes sizes;
   for (int n = 1; n <= kPaperSlotCount; ++n) {
     std::string id = file.ReadString(language, "Size." + std::to_string(n), n == 1 ? "A4" : "");
-    if (id.empty()) continue;
+    if (id.empty() && n != 1) continue;  // the first slot is always offered
     PaperSizeSlot slot;
     slot.id = id;
     slot.name = file.ReadString("Paper Name", id, "A4");

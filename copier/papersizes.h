@@ -22,8 +22,10 @@ struct PaperSizes {
   // Slot N of the file is slots[N - 1]; a slot that is not offered keeps
   // zero sizes.
   std::array<PaperSizeSlot, kPaperSlotCount> slots;
-  // Radio item index -> slot index (0-based). Empty ids and sizes that are
-  // zero or negative are not offered, so items and slots may differ.
+  // Radio item index -> slot index (0-based). Empty ids after the first and
+  // sizes that are zero or negative are not offered, so items and slots may
+  // differ. The first slot is read even with an empty id (its name and size
+  // then take their defaults).
   std::vector<int> offered;
   // "DefaultSize" - 1, as the file gives it.
   int32_t defaultSizeIndex = 1;

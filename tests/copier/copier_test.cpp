@@ -13,9 +13,11 @@
 #include "copier/capsform.h"
 #include "copier/datafolder.h"
 #include "copier/forms.h"
+#include "copier/mainblock.h"
 #include "copier/startup.h"
 #include "copier/state.h"
 #include "copier/trform.h"
+#include "formlib/libraryform.h"
 #include "formlib/messageform.h"
 #include "formlib/welcomeform.h"
 #include "formlib/wwwconnectform.h"
@@ -130,6 +132,7 @@ class StartUpTest : public ::testing::Test {
     formlib::MessageForm = nullptr;
     formlib::WelcomeForm = nullptr;
     formlib::WWWConnectForm = nullptr;
+    formlib::LibraryForm = nullptr;
     State() = CopierState{};
     dialogs_.clear();
   }
@@ -202,6 +205,48 @@ TEST_F(StartUpTest, ProductRecordPresentOrMissing) {
   }
 }
 
+TEST_F(StartUpTest, RecordValueOfAnotherTypeShowsFatalErrorOneAndEnds) {
+  for (const char* value : {"Language", "Version Number"}) {
+    SCOPED_TRACE(value);
+    Forget();
+    SetRecord(true);
+    gui::Registry registry;
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(registry.OpenKey(kRecord, false));
+    registry.WriteInteger(value, 35);
+    registry.CloseKey();
+    dialogs_.clear();
+    SetDataFolderForTesting(folder_);
+    gui::ScopedModalHook hook([this](gui::ModalDialog& d) {
+      dialogs_.push_back(d.Caption());
+      d.Click("OKButton");
+    });
+    EXPECT_NO_THROW(StartUp());
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0], "Environment Error");
+    EXPECT_TRUE(gui::App().Terminated());
+    EXPECT_EQ(TRForm, nullptr);
+  }
+}
+
+TEST_F(StartUpTest, MainBlockSetsTitleHelpFileAndTheHiddenLibraryForm) {
+  Start(Shipped());
+  ASSERT_NE(TRForm, nullptr);
+  PrepareApplication();
+  EXPECT_EQ(gui::App().Title(), "Trevalex 3.5.0.0");
+  EXPECT_EQ(gui::App().HelpFile(), "tr3.hlp");
+  ASSERT_NE(formlib::LibraryForm, nullptr);
+  EXPECT_FALSE(formlib::LibraryForm->Visible());
+  EXPECT_EQ(gui::App().MainForm(), TRForm) << "the first form created stays the main form";
+
+  Machine m = Shipped();
+  m.record = false;
+  Start(m);
+  PrepareApplication();
+  EXPECT_EQ(formlib::LibraryForm, nullptr) << "a program that is ending makes no more forms";
+  EXPECT_EQ(dialogs_.size(), 1u);
+}
+
 TEST_F(StartUpTest, ResolutionsComeFromWinIniWithDefaults) {
   gui::IniFile winIni("Win.Ini");
   Start(Shipped());
@@ -272,6 +317,117 @@ TEST_F(StartUpTest, LanguageTextsOrProblem) {
   }
 }
 
+// Where each key of "Tr3.Lng" lands: form ('M' main, 'A' About, 'C' credits,
+// 'P' progress, 'N' next page, 'S' the copier state), component ("" is the
+// form itself) and whether it is the caption or the hint.
+struct LanguageKey {
+  const char* key;
+  char form;
+  const char* component;
+  bool caption;
+};
+
+const LanguageKey kLanguageKeys[] = {
+    {"Hint.TRForm", 'M', "", false},
+    {"Hint.CopyPanel", 'M', "CopyPanel", false},
+    {"Hint.CopyButton", 'M', "CopyBitBtn", false},
+    {"Hint.PrintButton", 'M', "SelectPrinterBitBtn", false},
+    {"Hint.AboutButton", 'M', "AboutBitBtn", false},
+    {"Caption.AboutButton", 'M', "AboutBitBtn", true},
+    {"Hint.HelpButton", 'M', "HelpBitBtn", false},
+    {"Caption.HelpButton", 'M', "HelpBitBtn", true},
+    {"Hint.ExitButton", 'M', "ExitBitBtn", false},
+    {"Caption.ExitButton", 'M', "ExitBitBtn", true},
+    {"Caption.SheetFeedCheckBox", 'M', "SheetFeedCheckBox", true},
+    {"Hint.SheetFeedCheckBox", 'M', "SheetFeedCheckBox", false},
+    {"Hint.PrintCopiesSpinEdit", 'M', "PrintCopiesSpinEdit", false},
+    {"Caption.CollateCheckBox", 'M', "CollateCheckBox", true},
+    {"Hint.CollateCheckBox", 'M', "CollateCheckBox", false},
+    {"Caption.MultiPageCheckBox", 'M', "MultiPageCheckBox", true},
+    {"Hint.MultiPageCheckBox", 'M', "MultiPageCheckBox", false},
+    {"Hint.BWButton", 'M', "BWButton", false},
+    {"Hint.GreyButton", 'M', "GreyButton", false},
+    {"Hint.ColourButton", 'M', "ColourButton", false},
+    {"Hint.PrinterButton", 'M', "PrinterButton", false},
+    {"Hint.FaxButton", 'M', "FaxButton", false},
+    {"Caption.CopySizeRadioGroup", 'M', "CopySizeRadioGroup", true},
+    {"Hint.CopySizeRadioGroup", 'M', "CopySizeRadioGroup", false},
+    {"Caption.PrintSizeRadioGroup", 'M', "PrintSizeRadioGroup", true},
+    {"Hint.PrintSizeRadioGroup", 'M', "PrintSizeRadioGroup", false},
+    {"Caption.ContrastChange", 'M', "ContrastChangeGroupBox", true},
+    {"Hint.ContrastChange", 'M', "ContrastChangeGroupBox", false},
+    {"Caption.SizeChange", 'M', "SizeChangeGroupBox", true},
+    {"Hint.SizeChange", 'M', "SizeChangeGroupBox", false},
+    {"Caption.Pad7Button", 'M', "Pad7Button", true},
+    {"Caption.Pad8Button", 'M', "Pad8Button", true},
+    {"Caption.Pad9Button", 'M', "Pad9Button", true},
+    {"Caption.Pad4Button", 'M', "Pad4Button", true},
+    {"Caption.Pad5Button", 'M', "Pad5Button", true},
+    {"Caption.Pad6Button", 'M', "Pad6Button", true},
+    {"Caption.Pad1Button", 'M', "Pad1Button", true},
+    {"Caption.Pad2Button", 'M', "Pad2Button", true},
+    {"Caption.Pad3Button", 'M', "Pad3Button", true},
+    {"Caption.Pad0Button", 'M', "Pad0Button", true},
+    {"Hint.AboutForm", 'A', "", false},
+    {"Caption.AboutForm", 'A', "", true},
+    {"Caption.AboutCompanyLabel", 'A', "AboutCompanyLabel", true},
+    {"Caption.AboutVersionLabel", 'A', "AboutVersionLabel", true},
+    {"Caption.AboutOKButton", 'A', "AboutOKButton", true},
+    {"Hint.AboutWarningLabel", 'A', "AboutWarningLabel", false},
+    {"Caption.AboutWarningLabel", 'A', "AboutWarningLabel", true},
+    {"Caption.AboutOKButton", 'C', "OKButton", true},
+    {"Caption.ProgressForm", 'P', "", true},
+    {"Caption.ProgressForm", 'N', "", true},
+    {"Hint.ProgressCancelButton", 'P', "ProgressCancelBitBtn", false},
+    {"Text.PrintingMsg", 'S', "PrintingMsg", false},
+    {"Text.NextPage1Msg", 'S', "NextPage1Msg", false},
+    {"Text.NextPage2Msg", 'S', "NextPage2Msg", false},
+    {"Text.FaxSendingMsg", 'S', "FaxSendingMsg", false},
+    {"Text.PrnSendingMsg", 'S', "PrnSendingMsg", false},
+};
+
+// The text a key of "Tr3.Lng" set after start-up.
+std::string LanguageTextOf(const LanguageKey& k) {
+  if (k.form == 'S') {
+    const CopierState& s = State();
+    const std::string field = k.component;
+    if (field == "PrintingMsg") return s.PrintingMsg;
+    if (field == "NextPage1Msg") return s.NextPage1Msg;
+    if (field == "NextPage2Msg") return s.NextPage2Msg;
+    if (field == "FaxSendingMsg") return s.FaxSendingMsg;
+    return s.PrnSendingMsg;
+  }
+  gui::Form* form = k.form == 'M' ? static_cast<gui::Form*>(TRForm)
+                    : k.form == 'A' ? static_cast<gui::Form*>(AboutForm)
+                    : k.form == 'C' ? static_cast<gui::Form*>(CreditsForm)
+                    : k.form == 'P' ? static_cast<gui::Form*>(ProgressForm)
+                                    : static_cast<gui::Form*>(NextPageForm);
+  gui::Control* control = *k.component ? form->Find<gui::Control>(k.component) : form;
+  return k.caption ? control->Caption() : control->Hint();
+}
+
+// Every key reaches its own control: a file whose values are their own key
+// names shows each name exactly where it belongs; the shipped file has a
+// text of its own for every key.
+TEST_F(StartUpTest, EveryLanguageKeyReachesItsControl) {
+  std::string selfNamed = "[eng]\r\n";
+  for (const LanguageKey& k : kLanguageKeys) selfNamed += std::string(k.key) + "=" + k.key + "\r\n";
+  Machine m = Shipped();
+  m.tr3 = selfNamed;
+  Start(m);
+  ASSERT_NE(TRForm, nullptr);
+  for (const LanguageKey& k : kLanguageKeys) EXPECT_EQ(LanguageTextOf(k), k.key) << k.key;
+
+  Start(Shipped());
+  ASSERT_NE(TRForm, nullptr);
+  gui::IniFile shipped(gui::ProgramFolder() + "Tr3.Lng");
+  for (const LanguageKey& k : kLanguageKeys) {
+    std::string text = shipped.ReadString("eng", k.key, "");
+    EXPECT_FALSE(text.empty()) << k.key << " is missing from the shipped file";
+    EXPECT_EQ(LanguageTextOf(k), text) << k.key;
+  }
+}
+
 TEST_F(StartUpTest, PaperSizesFillBothGroupsAndSelectTheDefault) {
   struct Case {
     const char* name;
@@ -294,6 +450,8 @@ TEST_F(StartUpTest, PaperSizesFillBothGroupsAndSelectTheDefault) {
        {"A4", "A5", "Letter"}, 2, 216, 279},
       {"bad size not offered", "[eng]\r\nSize.1=Bad\r\nSize.2=A5\r\nSize.3=A4\r\nDefaultSize=1\r\n" + names,
        {"A5", "A4"}, 0, 148, 210},
+      {"empty first id still offers A4",
+       "[eng]\r\nSize.1=\r\nSize.2=A5\r\nDefaultSize=1\r\n" + names, {"A4", "A5"}, 0, 210, 296},
       {"default past the end", "[eng]\r\nSize.1=A4\r\nSize.2=A5\r\nDefaultSize=7\r\n" + names,
        {"A4", "A5"}, 1, 148, 210},
       {"default below 1", "[eng]\r\nSize.1=A4\r\nSize.2=A5\r\nDefaultSize=0\r\n" + names,
@@ -411,7 +569,15 @@ TEST_F(StartUpTest, MainFormLayout) {
   struct Case { const char* name; int left, top, width, height; };
   const Case cases[] = {
       {"Panel2", 8, 8, 345, 81},          {"Pad7Button", 8, 8, 17, 17},
+      {"Pad8Button", 24, 8, 17, 17},      {"Pad9Button", 40, 8, 17, 17},
+      {"Pad4Button", 8, 24, 17, 17},      {"Pad5Button", 24, 24, 17, 17},
+      {"Pad6Button", 40, 24, 17, 17},     {"Pad1Button", 8, 40, 17, 17},
+      {"Pad2Button", 24, 40, 17, 17},
       {"Pad3Button", 40, 40, 17, 17},     {"Pad0Button", 8, 56, 33, 17},
+      {"BWButton", 215, 7, 50, 23},       {"GreyButton", 215, 29, 50, 23},
+      {"PrinterButton", 287, 7, 50, 23},  {"CopySizeRadioGroup", 8, 8, 201, 105},
+      {"SizeChangeGroupBox", 8, 4, 201, 57}, {"AboutBitBtn", 197, 336, 80, 25},
+      {"HelpBitBtn", 283, 336, 80, 25},
       {"BackSpaceBitBtn", 40, 56, 17, 17}, {"PrintCopiesSpinEdit", 80, 8, 113, 65},
       {"ColourButton", 215, 51, 50, 23},  {"FaxButton", 287, 29, 50, 23},
       {"CopyPanel", 360, 8, 89, 81},      {"CopyBitBtn", 8, 8, 73, 65},
@@ -427,6 +593,17 @@ TEST_F(StartUpTest, MainFormLayout) {
     EXPECT_EQ(control->Width(), c.width) << c.name;
     EXPECT_EQ(control->Height(), c.height) << c.name;
   }
+  EXPECT_EQ(TRForm->GetFont().name, "Arial");
+  auto* copies = Main<gui::SpinEdit>("PrintCopiesSpinEdit");
+  EXPECT_EQ(copies->GetFont().height, -47);
+  EXPECT_EQ(copies->MinValue(), 1);
+  EXPECT_EQ(copies->MaxValue(), 99);
+  EXPECT_EQ(copies->MaxLength(), 2);
+  auto* sizeChange = Main<gui::SpinEdit>("SizeChangeSpinEdit");
+  EXPECT_EQ(sizeChange->MinValue(), -500);
+  EXPECT_EQ(sizeChange->MaxValue(), 500);
+  EXPECT_EQ(sizeChange->MaxLength(), 3);
+  EXPECT_TRUE(Main<gui::BitBtn>("CopyBitBtn")->Default());
   EXPECT_EQ(Main<gui::Panel>("CopyPanel")->GetColor(), gui::clYellow);
   EXPECT_FALSE(Main<gui::CheckBox>("SheetFeedCheckBox")->Enabled());
   auto* timer = Main<gui::Timer>("Timer1");

@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Paper Size]\nBad1Width=0\nBad1Height=100\nBad2Width=100\nBad2Height=-5\n"
                   "Bad3Width=-1\nBad3Height=-1\n",
                   {"A5 paper"}, {1}, 0},
+        PaperCase{"EmptyFirstIdStillOffersTheBuiltInSize", "[eng]\nSize.1=\nSize.2=A5\nDefaultSize=1\n",
+                  {"A4", "A5 paper"}, {0, 1}, 0},
         PaperCase{"OtherLanguageSectionReadsTheDefaults", "[deu]\nSize.1=A5\n",
                   {"A4 paper"}, {0}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
