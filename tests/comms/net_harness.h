@@ -1,0 +1,92 @@
+// Helpers of the network tests: an owner window that records the device
+// socket's notifications, message pumping with a time limit, and a blocking
+// line exchange with the scripted peer's control port.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "comms/device_socket.h"
+#include "comms/socket.h"
+#include "comms/winsock_binding.h"
+
+namespace comms_test {
+
+struct OwnerWindow {
+  HWND window = nullptr;
+  bool keepPeers = true;
+  std::vector<std::pair<WPARAM, LPARAM>> notes;
+
+  OwnerWindow() {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &Proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "CommsTestOwner";
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, "CommsTestOwner", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~OwnerWindow() { DestroyWindow(window); }
+  bool Heard(WPARAM code) const {
+    for (const auto& n : notes)
+      if (n.first == code) return true;
+    return false;
+  }
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<OwnerWindow*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+    if (m == comms::SocketNotifyMessage && self != nullptr) {
+      self->notes.emplace_back(wp, lp);
+      return wp == comms::wnAccepted && self->keepPeers ? 1 : 0;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+  }
+};
+
+// Runs the message loop until `done` holds or `ms` have passed.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  return true;
+}
+
+inline sockaddr_in Loopback(uint16_t port) {
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = comms::WinsockEntries.htons(port);
+  a.sin_addr.s_addr = comms::WinsockEntries.inet_addr("127.0.0.1");
+  return a;
+}
+
+// Sends one command line to the peer's control port and returns its answer,
+// pumping messages while it waits so that the test's own sockets are served.
+inline std::string Control(const std::string& line, uint16_t port = 23102) {
+  comms::TApdSocket& s = *comms::DeviceSocket;
+  const int32_t sock = s.NewStreamSocket();
+  std::string answer;
+  if (s.ConnectAddress(sock, Loopback(port)) == 0) {
+    s.SendData(sock, line.data(), static_cast<int32_t>(line.size()), 0);
+    u_long nonBlocking = 1;
+    comms::WinsockEntries.ioctlsocket(sock, FIONBIO, &nonBlocking);
+    PumpUntil([&] {
+      char buffer[100];
+      const int n = comms::WinsockEntries.recv(sock, buffer, sizeof buffer, 0);
+      if (n > 0) answer.append(buffer, static_cast<size_t>(n));
+      return n == 0 || answer.find('\n') != std::string::npos;
+    }, 8000);
+  }
+  s.CloseSock(sock);
+  return answer;
+}
+
+}  // namespace comms_test
