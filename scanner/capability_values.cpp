@@ -1,4 +1,5 @@
 #include "scanner/capability_values.h"
+#include "scanner/unaligned.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,17 +9,6 @@
 namespace tolk {
 
 namespace {
-
-uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
 
 // Width of one list item of a numeric type, 0 for the others.
 size_t ItemWidth(uint16_t itemType) {

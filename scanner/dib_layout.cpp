@@ -1,4 +1,5 @@
 #include "scanner/dib_layout.h"
+#include "scanner/unaligned.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,17 +7,6 @@
 namespace tolk {
 
 namespace {
-
-uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
 
 // Largest pixel block a page may have: far above any A3 colour scan at
 // 1200 dpi, far below what a 32-bit process can address.
