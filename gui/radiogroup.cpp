@@ -8,13 +8,6 @@ RadioGroup::RadioGroup() { SetBounds(0, 0, 185, 105); }
 
 RadioGroup::~RadioGroup() = default;
 
-void RadioGroup::GetCreateParams(CreateParams& p) {
-  Control::GetCreateParams(p);
-  p.className = L"BUTTON";
-  p.style |= BS_GROUPBOX;
-  p.exStyle |= WS_EX_CONTROLPARENT;
-}
-
 void RadioGroup::HandleCreated() {
   if (itemIndex_ < -1 || itemIndex_ >= int(items_.size())) itemIndex_ = -1;
   RebuildButtons();
@@ -98,14 +91,14 @@ bool RadioGroup::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         return true;
       }
   }
-  return false;
+  return GroupBox::OnMessage(msg, wp, lp, result);
 }
 
 bool RadioGroup::SetProperty(const std::string& name, const formfile::Value& v) {
   if (name == "Items.Strings") items_ = v.AsStrings();
   else if (name == "ItemIndex") itemIndex_ = v.AsInt();
   else if (name == "Columns") columns_ = v.AsInt() < 1 ? 1 : v.AsInt();
-  else return Control::SetProperty(name, v);
+  else return GroupBox::SetProperty(name, v);
   return true;
 }
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "gui/control.h"
+#include "gui/groupbox.h"
 
 namespace gui {
 
-class RadioGroup : public Control {
+class RadioGroup : public GroupBox {
  public:
   RadioGroup();
   ~RadioGroup() override;
@@ -28,7 +28,6 @@ class RadioGroup : public Control {
   bool SetProperty(const std::string& name, const formfile::Value& value) override;
 
  protected:
-  void GetCreateParams(CreateParams& params) override;
   void HandleCreated() override;
   void OnSize(int width, int height) override;
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
