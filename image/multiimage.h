@@ -16,8 +16,12 @@
 //   void(gui::Object* sender, int16_t code, const std::string& text, const char* textZ).
 //
 // Display is plain for now: the picture is drawn at the top left; zoom,
-// scroll bars, tiling, text overlay, printing, clipboard, mouse editing and
+// scroll bars, tiling, text overlay, clipboard, mouse editing and
 // transitions keep their settings but do not act yet.
+//
+// Printing: PrintImage(x, y, width, height) draws the picture onto
+// gui::Printer()'s canvas in printer pixels. With P_Begin_End_Doc False the
+// caller runs the print job (BeginDoc ... EndDoc) and the call only draws.
 #pragma once
 #include <windows.h>
 
@@ -81,6 +85,23 @@ class TPMultiImage : public gui::Control {
   // path (OnIlibError or the error box) before. OnFinishedLoadSave fires
   // in every case.
   bool SaveToTiff(const std::string& fileName);
+
+  // --- printing (printimage.cpp) -------------------------------------------------
+  // Draws the picture at (x, y) on the printer canvas, width x height
+  // printer pixels; a width or height below 1 prints it at its own pixel
+  // size. Icons and metafiles (InfoFormat "ICO", "WMF") are stretched as
+  // graphics; everything else goes as a DIB with the annotations burned
+  // into a copy (the picture itself never changes). With P_Begin_End_Doc
+  // each call is one print job of its own. Raises gui::EPrinter from the
+  // printer object, and ErrorInvalid when there is no picture, it cannot
+  // be packed or the printer refuses it; nothing is printed then, and a
+  // job the call began is aborted.
+  void PrintImage(int x, int y, int width, int height);
+  void PrintDib(int x, int y, int width, int height);
+  void PrintGraphic(int x, int y, int width, int height);
+  // The annotation library's IsAnnotation for this control (0 unbound);
+  // above 0: the control has annotations.
+  int HasAnnotations();
 
   // --- image information of the last file looked at --------------------------
   const std::string& InfoFormat() const { return infoFormat_; }

@@ -1,7 +1,9 @@
 // A stand-in annotation library for the control's tests. It records every
 // call in a log the test reads through FakeAnnoLog, and can fire the done
-// callback. Built three times: complete, without LoadAnnotation, and with
-// no entries at all.
+// callback; FakeAnnoSetMarked makes it report annotations, which
+// HardDrawAnnotation then burns in as a black block of a quarter of the
+// width and height at the top left. Built three times: complete, without
+// LoadAnnotation, and with no entries at all.
 #include <windows.h>
 
 #include <cstdint>
@@ -15,16 +17,18 @@ namespace {
 std::string g_log;
 imagelib::AnnoDoneProc g_done = nullptr;
 void* g_data = nullptr;
+int32_t g_marked = 0;
 [[maybe_unused]] void Log(const std::string& s) { g_log += s + ";"; }
 }  // namespace
 
 EXPORT const char* WINAPI FakeAnnoLog() { return g_log.c_str(); }
 EXPORT void WINAPI FakeAnnoClearLog() { g_log.clear(); }
 EXPORT int32_t WINAPI FakeAnnoFireDone() { return g_done ? g_done(g_data) : -1; }
+EXPORT void WINAPI FakeAnnoSetMarked(int32_t marked) { g_marked = marked; }
 
 #ifndef FAKE_NO_ENTRIES
 EXPORT int32_t WINAPI MouseMon(void*, uint32_t, uint32_t, uint32_t) { return 0; }
-EXPORT int32_t WINAPI IsAnnotation(void*) { return 0; }
+EXPORT int32_t WINAPI IsAnnotation(void*) { return g_marked; }
 EXPORT int32_t WINAPI InitAnnotation(void*, HWND window, void* data, imagelib::AnnoDoneProc done,
                                      const char* ini) {
   g_done = done;
@@ -34,7 +38,18 @@ EXPORT int32_t WINAPI InitAnnotation(void*, HWND window, void* data, imagelib::A
 }
 EXPORT int32_t WINAPI DestroyAnnotation(void*) { Log("Destroy"); return 1; }
 EXPORT int32_t WINAPI DrawAnnotation(void*, double, int32_t, int32_t, int16_t, int16_t, int32_t, int32_t) { return 1; }
-EXPORT int32_t WINAPI HardDrawAnnotation(void*, HBITMAP) { return 1; }
+EXPORT int32_t WINAPI HardDrawAnnotation(void*, HBITMAP bitmap) {
+  Log("HardDraw");
+  BITMAP bm{};
+  if (!g_marked || !::GetObjectW(bitmap, sizeof bm, &bm)) return 1;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  RECT block{0, 0, bm.bmWidth / 4, bm.bmHeight / 4};
+  ::FillRect(dc, &block, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  return 1;
+}
 EXPORT int32_t WINAPI MenuMsg(void*, uint32_t command) { Log("Menu " + std::to_string(command)); return 1; }
 #ifndef FAKE_NO_LOAD
 EXPORT int32_t WINAPI LoadAnnotation(void*, int32_t page, const char* file) {

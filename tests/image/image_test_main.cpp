@@ -10,9 +10,13 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  // The saving test lists what it wrote for the libtiff check; a list of
-  // an earlier run must not be judged again.
+  // The saving (printing) tests list what they wrote for the native check;
+  // a list of an earlier run must not be judged again.
+#ifdef IMAGE_TEST_MANIFEST
+  ::DeleteFileA(IMAGE_TEST_MANIFEST);
+#else
   ::DeleteFileA("image-out\\saved\\manifest.txt");
+#endif
   gui::App().Initialize();
   image::RegisterControls();
   image::UnitStartup();

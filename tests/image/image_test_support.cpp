@@ -73,6 +73,34 @@ unsigned PixelAt(HBITMAP bmp, int x, int y) {
   return pixels[size_t(y) * size_t(bm.bmWidth) + size_t(x)] & 0xFFFFFF;
 }
 
+HBITMAP MakeQuadrantBitmap(int bits, int width, int height, const unsigned (&quadrants)[4]) {
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD table[256];
+  } bi{};
+  const int colours = bits <= 8 ? 1 << bits : 0;
+  bi.h = {sizeof(BITMAPINFOHEADER), width, height, 1, WORD(bits), BI_RGB, 0, 0, 0, DWORD(colours), 0};
+  for (int i = 0; i < colours; ++i) {
+    const unsigned c = i < 4 ? quadrants[i] : 0xFFFFFF;
+    bi.table[i] = {BYTE(c & 0xFF), BYTE((c >> 8) & 0xFF), BYTE((c >> 16) & 0xFF), 0};
+  }
+  void* pixels = nullptr;
+  HBITMAP bmp = ::CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  const RECT parts[4] = {{0, 0, width / 2, height / 2}, {width / 2, 0, width, height / 2},
+                         {0, height / 2, width / 2, height}, {width / 2, height / 2, width, height}};
+  for (int i = 0; i < 4; ++i) {
+    const unsigned c = quadrants[i];
+    HBRUSH brush = ::CreateSolidBrush(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+    ::FillRect(dc, &parts[i], brush);
+    ::DeleteObject(brush);
+  }
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  return bmp;
+}
+
 std::string Fixture(const std::string& name) { return "image-fixtures\\" + name; }
 
 std::string OutputFolder(const std::string& name) {

@@ -71,6 +71,12 @@ int TakeNotifications(const TPMultiImage* control);
 // Colour 0xRRGGBB of a pixel of a bitmap, from its top-left corner.
 unsigned PixelAt(HBITMAP bmp, int x, int y);
 
+// A DIB section of `bits` per pixel (1, 4, 8, 16, 24 or 32), width x
+// height, its quadrants filled top-left, top-right, bottom-left,
+// bottom-right with colours 0xRRGGBB. Tables of 1, 4 and 8 bits start
+// with the four colours. The caller owns it.
+HBITMAP MakeQuadrantBitmap(int bits, int width, int height, const unsigned (&quadrants)[4]);
+
 // Folder of the committed fixtures, copied beside the test program.
 std::string Fixture(const std::string& name);
 // A fresh folder for written files.

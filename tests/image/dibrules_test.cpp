@@ -1,0 +1,89 @@
+// The packed DIB arithmetic and the depths asked for, natively.
+#include "image/dibrules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace image {
+namespace {
+
+TEST(DibDepths, ColourTablesAskedDepthsAndPrintDepths) {
+  struct Case { int bits; int colours; int asked; int printed; };
+  const Case cases[] = {
+      {1, 2, 1, 1},   {2, 0, 1, 2},    {4, 16, 4, 4},  {8, 256, 8, 8}, {16, 0, 24, 24},
+      {24, 0, 24, 24}, {32, 0, 4, 24}, {0, 0, 4, 0},   {15, 0, 4, 15},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ColorsForBits(c.bits), c.colours) << c.bits;
+    EXPECT_EQ(DibBitsFor(c.bits), c.asked) << c.bits;
+    EXPECT_EQ(PrintDepthFor(c.bits), c.printed) << c.bits;
+  }
+  // The bitmap's depth is taken in 8 bits.
+  EXPECT_EQ(PrintDepthFor(0x108), 8);
+  EXPECT_EQ(PrintDepthFor(0x120), 24);
+}
+
+std::vector<uint8_t> Header(int32_t width, int32_t height, uint16_t bits, uint32_t used,
+                            uint32_t headerSize = 40, uint32_t compression = 0, uint32_t imageSize = 0) {
+  std::vector<uint8_t> h(40, 0);
+  auto put32 = [&](int at, uint32_t v) { std::memcpy(&h[at], &v, 4); };
+  put32(0, headerSize);
+  put32(4, uint32_t(width));
+  put32(8, uint32_t(height));
+  h[12] = 1;
+  std::memcpy(&h[14], &bits, 2);
+  put32(16, compression);
+  put32(20, imageSize);
+  put32(32, used);
+  return h;
+}
+
+TEST(DibLayout, HeaderTableAndRowsMustFitTheBlock) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> header;
+    size_t blockSize;
+    uint32_t colours;
+    size_t headerSize, bitsSize;
+    bool fits;
+  };
+  const Case cases[] = {
+      // 3 pixels of 24 bits: 9 bytes padded to 12 a row.
+      {"24-bit", Header(3, 2, 24, 0), 40 + 24, 0, 40, 24, true},
+      {"24-bit one byte short", Header(3, 2, 24, 0), 40 + 23, 0, 40, 24, false},
+      {"top-down rows", Header(3, -2, 24, 0), 40 + 24, 0, 40, 24, true},
+      {"1-bit: two table entries", Header(33, 1, 1, 0), 48 + 8, 2, 48, 8, true},
+      {"8-bit: full table", Header(4, 1, 8, 0), 40 + 1024 + 4, 256, 1064, 4, true},
+      {"8-bit: colours used", Header(4, 1, 8, 5), 60 + 4, 5, 60, 4, true},
+      {"24-bit with colours used", Header(1, 1, 24, 3), 52 + 4, 3, 52, 4, true},
+      {"colours used beyond the block", Header(1, 1, 8, 0x40000000), 4096, 0x40000000, 40 + 4 * size_t(0x40000000), 4, false},
+      {"RLE states its size", Header(100, 100, 8, 2, 40, 1, 10), 48 + 10, 2, 48, 10, true},
+      {"another header size", Header(3, 2, 24, 0, 108), 200, 0, 40, 24, false},
+      {"no width", Header(0, 2, 24, 0), 200, 0, 40, 0, false},
+      {"huge rows", Header(0x7FFFFFFF, 0x7FFFFFFF, 32, 0), 1 << 20, 0, 40, 0, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> block(c.header);
+    block.resize(std::max(block.size(), c.blockSize), 0);
+    DibLayout d = ReadDibLayout(block.data(), c.blockSize);
+    EXPECT_EQ(d.fits, c.fits) << c.what;
+    EXPECT_EQ(d.colorCount, c.colours) << c.what;
+    EXPECT_EQ(d.headerSize, c.headerSize) << c.what;
+    if (c.bitsSize) EXPECT_EQ(d.bitsSize, c.bitsSize) << c.what;
+  }
+}
+
+TEST(DibLayout, ABlockShorterThanAHeaderSaysNothing) {
+  std::vector<uint8_t> h = Header(3, 2, 24, 0);
+  DibLayout d = ReadDibLayout(h.data(), 39);
+  EXPECT_FALSE(d.fits);
+  EXPECT_EQ(d.width, 0);
+  EXPECT_EQ(d.headerSize, 0u);
+  EXPECT_FALSE(ReadDibLayout(nullptr, 100).fits);
+}
+
+}  // namespace
+}  // namespace image
