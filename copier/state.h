@@ -5,6 +5,7 @@
 #include <string>
 
 #include "copier/capsreport.h"
+#include "copier/copylayout.h"
 #include "copier/papersizes.h"
 
 namespace copier {
@@ -56,6 +57,19 @@ struct CopierState {
   bool AppendNextPage = false;
   bool PageArrived = false;
   double ScannedHeight = 0;
+  int32_t ScanContrast = 0;
+  int32_t ScanBrightness = 0;
+  int32_t ScanBitDepth = 1;   // 1 black and white, 8 grey and colour
+  int32_t ScanPixelType = 0;  // 0 black and white, 1 grey, 2 colour
+  bool ScanUseFeeder = false;
+  ScanFrame Frame;
+  void* ScanLibrary = nullptr;  // the loaded TolkTW32 while a job scans
+  void* ScanEntry = nullptr;    // its ordinal 3
+  int32_t ReservedResult = 0;
+  // Set when a page could not be stored in the temporary TIFF: the scan
+  // stops and only the pages stored so far are printed.
+  bool TempTiffFailed = false;
+  int32_t NextPageAnswer = 0;
 
   double CopyWidthInches = 0;
   double CopyHeightInches = 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "copier/capsform.h"
+#include "copier/copyjob.h"
 #include "copier/forms.h"
 #include "copier/sizepercent.h"
 #include "copier/state.h"
@@ -26,6 +27,8 @@ void TTRForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("CopySizeRadioGroupClick", this, &TTRForm::CopySizeRadioGroupClick);
   table.Add("PrintSizeRadioGroupClick", this, &TTRForm::PrintSizeRadioGroupClick);
   table.Add("PMultiImage1Progress", this, &TTRForm::PMultiImage1Progress);
+  table.Add("CopyBitBtnClick", this, &TTRForm::CopyBitBtnClick);
+  table.Add("CopyPanelClick", this, &TTRForm::CopyPanelClick);
 }
 
 void TTRForm::FormShow(gui::Object*) {
@@ -65,6 +68,9 @@ void TTRForm::Timer1Timer(gui::Object*) {
 
 void TTRForm::CopySizeRadioGroupClick(gui::Object*) { UpdateNaturalSizePercent(); }
 void TTRForm::PrintSizeRadioGroupClick(gui::Object*) { UpdateNaturalSizePercent(); }
+void TTRForm::CopyBitBtnClick(gui::Object*) { CopyButtonPressed(); }
+void TTRForm::CopyPanelClick(gui::Object*) { CopyButtonPressed(); }
+void TTRForm::ScanRoutine(int kind) { copier::ScanRoutine(kind); }
 
 void TTRForm::PMultiImage1Progress(gui::Object*, int16_t progress, const std::string&, bool& cancel) {
   CopierState& state = State();

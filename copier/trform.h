@@ -18,6 +18,11 @@ class TTRForm : public gui::Form {
   void Timer1Timer(gui::Object* sender);
   void CopySizeRadioGroupClick(gui::Object* sender);
   void PrintSizeRadioGroupClick(gui::Object* sender);
+  // One copy while the Copy panel is lime (ready).
+  void CopyBitBtnClick(gui::Object* sender);
+  void CopyPanelClick(gui::Object* sender);
+  // 2: scan set-up, 3: scan, 4: end of the scan.
+  void ScanRoutine(int kind);
   // Progress of the image control's codec work: moves the copy progress
   // gauge and passes a cancel on to the running operation.
   void PMultiImage1Progress(gui::Object* sender, int16_t progress, const std::string& message, bool& cancel);

@@ -1,0 +1,316 @@
+#include "copier/copyjob.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+#include "copier/capsform.h"
+#include "copier/copylayout.h"
+#include "copier/forms.h"
+#include "copier/printstages.h"
+#include "copier/spintext.h"
+#include "copier/state.h"
+#include "copier/trform.h"
+#include "formlib/messageform.h"
+#include "gui/application.h"
+#include "gui/bitbtn.h"
+#include "gui/checkbox.h"
+#include "gui/dialogs.h"
+#include "gui/label.h"
+#include "gui/panel.h"
+#include "gui/printer.h"
+#include "gui/radiogroup.h"
+#include "gui/scrollbar.h"
+#include "gui/speedbutton.h"
+#include "gui/spinedit.h"
+#include "image/imagelib.h"
+#include "image/multiimage.h"
+#include "scanner/tolk_api.h"
+
+namespace copier {
+
+namespace {
+
+const char kProductKey[] = "Trevalex3";
+std::string testTempTiff;
+
+// An exception raised while the scanner library is calling us must not
+// travel through the library's frames: it is kept here and raised again
+// once the scan call has returned.
+std::exception_ptr pageFailure;
+
+template <typename C>
+C* Control(const char* name) {
+  return TRForm->Find<C>(name);
+}
+
+bool Checked(const char* name) { return Control<gui::CheckBox>(name)->Checked(); }
+
+image::TPMultiImage* Image() { return Control<image::TPMultiImage>("PMultiImage1"); }
+
+void SetFormBusy(bool busy) {
+  auto* copyPanel = Control<gui::Panel>("CopyPanel");
+  copyPanel->SetColor(busy ? gui::clRed : gui::clLime);
+  copyPanel->SetEnabled(!busy);
+  Control<gui::Panel>("Panel2")->SetEnabled(!busy);
+  TRForm->Repaint();
+  State().CopyBusy = busy;
+}
+
+void FreeScannerLibrary() {
+  CopierState& state = State();
+  if (state.ScanLibrary) FreeLibrary(static_cast<HMODULE>(state.ScanLibrary));
+  state.ScanLibrary = nullptr;
+  state.ScanEntry = nullptr;
+}
+
+void SetUpScan() {
+  CopierState& state = State();
+  state.AppendNextPage = false;
+  state.PagesReceived = 0;
+  state.TempTiffPath = TempTiffFile();
+  state.PageArrived = false;
+  state.TempTiffFailed = false;
+  pageFailure = nullptr;
+
+  const ContrastRange range{state.ContrastRangeKnown, state.ContrastMin,     state.ContrastMax,
+                            state.ContrastStep,       state.ContrastDefault, state.ContrastSteps};
+  state.ScanContrast = ScanContrast(range, Control<gui::ScrollBar>("ContrastScrollBar")->Position());
+  state.ScanBrightness = state.BrightnessDefault;
+
+  image::TPMultiImage* img = Image();
+  if (Control<gui::SpeedButton>("BWButton")->Down()) {
+    state.ScanBitDepth = 1;
+    state.ScanPixelType = 0;
+    state.ScanResolution = state.BWDpi;
+    img->TifSaveCompress = image::TTiffCompression::sFAXCCITT4;
+  } else if (Control<gui::SpeedButton>("GreyButton")->Down()) {
+    state.ScanBitDepth = 8;
+    state.ScanPixelType = 1;
+    state.ScanResolution = state.GreyDpi;
+    img->TifSaveCompress = image::TTiffCompression::sLZW;
+  } else {
+    state.ScanBitDepth = 8;
+    state.ScanPixelType = 2;
+    state.ScanResolution = state.ColourDpi;
+    img->TifSaveCompress = image::TTiffCompression::sLZW;
+  }
+
+  const PaperSizeSlot* copy =
+      state.PaperSizeSlots.SlotOfItem(Control<gui::RadioGroup>("CopySizeRadioGroup")->ItemIndex());
+  state.ScannedHeight = ExpectedPageHeight(copy ? copy->heightMm : 0, state.ScanResolution);
+
+  // The printable area of the current printer (a fax printer is chosen
+  // only when printing begins). A printer that reports no resolution
+  // leaves the copy size uncut.
+  gui::PrinterObject& printer = gui::Printer();
+  const int dpiX = printer.XResolution();
+  const int dpiY = printer.YResolution();
+  const float printableWidth = dpiX > 0 ? static_cast<float>(printer.PageWidth()) / dpiX
+                                         : static_cast<float>(state.CopyWidthInches);
+  const float printableHeight = dpiY > 0 ? static_cast<float>(printer.PageHeight()) / dpiY
+                                          : static_cast<float>(state.CopyHeightInches);
+  state.Frame = CenteredScanFrame(state.CopyWidthInches, state.CopyHeightInches, printableWidth, printableHeight);
+  state.ScanUseFeeder = Checked("SheetFeedCheckBox") && Checked("MultiPageCheckBox");
+
+  FreeScannerLibrary();
+  HMODULE library = LoadLibraryA(ScannerLibrary().c_str());
+  state.ScanLibrary = library;
+  state.ScanEntry = library ? reinterpret_cast<void*>(GetProcAddress(
+                                  library, MAKEINTRESOURCEA(tolk::kOrdScanToDib)))
+                            : nullptr;
+}
+
+void ScanOnce() {
+  CopierState& state = State();
+  state.ReservedResult = 0;
+  if (!state.ScanLibrary || !state.ScanEntry) return;
+  auto scan = reinterpret_cast<tolk::TolkScanToDibProc>(state.ScanEntry);
+  scan(1, 0, 0, state.ScanContrast, 0, state.ScanBrightness, state.ScanBitDepth, state.ScanPixelType, 0,
+       state.ScanResolution, 0, state.ScanUseFeeder ? 1 : 0, 0, state.Frame.left, state.Frame.top, state.Frame.right, state.Frame.bottom, 0,
+       &state.ReservedResult, &ScannedPageReceived);
+  if (pageFailure) {
+    std::exception_ptr failure = pageFailure;
+    pageFailure = nullptr;
+    std::rethrow_exception(failure);
+  }
+}
+
+void EndScan() {
+  CopierState& state = State();
+  FreeScannerLibrary();
+  if (state.PageArrived && Checked("MultiPageCheckBox") && state.PagesReceived > 1) {
+    image::TiffInfo info;
+    if (image::GetTiffInfo(state.TempTiffPath, 0, info)) state.ScannedHeight = info.height;
+  }
+}
+
+void WriteResolutionTags(int32_t page) {
+  const CopierState& state = State();
+  image::WriteTiffTag(state.TempTiffPath, page, 282, state.ScanResolution);
+  image::WriteTiffTag(state.TempTiffPath, page, 283, state.ScanResolution);
+}
+
+// A page that could not be stored ends the scan; the job keeps the pages
+// the file holds, and with only one left the control holds that one.
+void TempTiffWriteFailed(int32_t pagesStored) {
+  CopierState& state = State();
+  state.TempTiffFailed = true;
+  if (state.PagesReceived > pagesStored) {
+    state.PagesReceived = pagesStored;
+    if (pagesStored == 1) {
+      // Read back before cancelling: a cancel would stop the read.
+      image::TPMultiImage* img = Image();
+      img->SetTiffPage(0);
+      img->SetImageName(state.TempTiffPath);
+    }
+  }
+  state.CancelRequested = true;
+}
+
+void TakePage(uint32_t bitmap) {
+  CopierState& state = State();
+  HBITMAP page = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(bitmap));
+  if (!TRForm || !state.CopyBusy || state.TempTiffFailed) {
+    // No job to take it, or the job stopped collecting: not ours to keep.
+    DeleteObject(page);
+    return;
+  }
+  image::TPMultiImage* img = Image();
+  const bool multiPage = Checked("MultiPageCheckBox");
+  if (multiPage && state.PagesReceived == 1) {
+    img->TiffAppend = false;
+    if (!img->SaveToTiff(state.TempTiffPath)) {
+      DeleteObject(page);
+      TempTiffWriteFailed(1);
+      return;
+    }
+    WriteResolutionTags(1);
+    state.AppendNextPage = true;
+  }
+  state.PagesReceived = state.PagesReceived + 1;
+  img->Picture().SetHandle(page);
+  if (multiPage && state.PagesReceived > 1) {
+    img->TiffAppend = state.AppendNextPage;
+    if (!img->SaveToTiff(state.TempTiffPath)) {
+      TempTiffWriteFailed(state.PagesReceived - 1);
+      state.PageArrived = true;
+      return;
+    }
+    WriteResolutionTags(state.PagesReceived);
+  }
+  state.AppendNextPage = true;
+  state.PageArrived = true;
+  gui::App().ProcessMessages();
+}
+
+}  // namespace
+
+std::string TempTiffFile() { return testTempTiff.empty() ? "\\Tolk.Tif" : testTempTiff; }
+
+void SetTempTiffFileForTesting(const std::string& path) { testTempTiff = path; }
+
+void __stdcall ScannedPageReceived(uint32_t bitmap) {
+  if (bitmap == 0) {
+    State().CancelRequested = true;
+    return;
+  }
+  try {
+    TakePage(bitmap);
+  } catch (...) {
+    if (!pageFailure) pageFailure = std::current_exception();
+    State().CancelRequested = true;
+  }
+}
+
+void ScanRoutine(int kind) {
+  switch (kind) {
+    case 2: SetUpScan(); break;
+    case 3: ScanOnce(); break;
+    case 4: EndScan(); break;
+    default: break;
+  }
+}
+
+void ScanPages() {
+  CopierState& state = State();
+  state.CancelRequested = false;
+  bool more = true;
+  int32_t passes = 0;
+  while (more && !state.CancelRequested) {
+    ++passes;
+    ScanRoutine(3);
+    if (!state.CancelRequested && Checked("MultiPageCheckBox") && !Checked("SheetFeedCheckBox")) {
+      state.NextPageAnswer = 0;
+      NextPageForm->Find<gui::Label>("NextPageLabel")
+          ->SetCaption(state.NextPage1Msg + " " + std::to_string(passes + 1) + " " + state.NextPage2Msg);
+      NextPageForm->Find<gui::BitBtn>("CancelBitBtn")->SetDefault(false);
+      NextPageForm->Find<gui::BitBtn>("OKBitBtn")->SetDefault(true);
+      NextPageForm->ShowModal();
+      more = state.NextPageAnswer == 1;
+    } else {
+      more = false;
+    }
+  }
+  ScanRoutine(4);
+  if (state.PagesReceived > 0) {
+    PrintStage(kStageBeginDocument);
+    PrintStage(Checked("CollateCheckBox") && Checked("MultiPageCheckBox") ? kStageCollated : kStageUncollated);
+  }
+}
+
+void RunCopyJob() {
+  CopierState& state = State();
+  gui::PrinterObject& printer = gui::Printer();
+  if (printer.Printers().empty()) {
+    formlib::ShowNumberedMessage(11, kProductKey);
+    return;
+  }
+  if (printer.Printing()) {
+    formlib::ShowNumberedMessage(6, kProductKey);
+    return;
+  }
+  if (state.CopyBusy) {
+    formlib::ShowNumberedMessage(7, kProductKey);
+    return;
+  }
+  PrintStage(kStageReset);
+  SetFormBusy(true);
+  ScanRoutine(2);
+  state.CopiesWanted = IntegerOr(SpinEditText(*Control<gui::SpinEdit>("PrintCopiesSpinEdit")), 1);
+  ScanPages();
+  PrintStage(kStageFinish);
+  SetFormBusy(false);
+}
+
+void CopyButtonPressed() {
+  if (Control<gui::Panel>("CopyPanel")->GetColor() == gui::clLime) {
+    std::string failure;
+    try {
+      RunCopyJob();
+    } catch (const std::exception& e) {
+      failure = e.what();
+      if (failure.empty()) failure = "The copy could not be made.";
+    } catch (...) {
+      failure = "The copy could not be made.";
+    }
+    if (!failure.empty()) {
+      // The scanner library stays loaded only while a scan runs.
+      FreeScannerLibrary();
+      PrintStage(kStageAbort);
+      for (const char* panel : {"CopyPanel", "Panel1", "Panel2", "Panel3", "Panel4"}) {
+        if (auto* p = dynamic_cast<gui::Panel*>(TRForm->FindComponent(panel))) p->SetEnabled(true);
+      }
+      Control<gui::Panel>("CopyPanel")->SetColor(gui::clLime);
+      State().CopyBusy = false;
+      Control<gui::BitBtn>("CopyBitBtn")->SetFocus();
+      TRForm->Repaint();
+      gui::ShowMessage(failure + "\n\nNo copy was printed from this job. Check the scanner and the printer, "
+                                 "then press Copy again.");
+    }
+  }
+  TRForm->SetCursor(gui::crDefault);
+}
+
+}  // namespace copier

@@ -1,0 +1,186 @@
+#include "copier/printstages.h"
+
+#include <string>
+
+#include "copier/copylayout.h"
+#include "copier/forms.h"
+#include "copier/spintext.h"
+#include "copier/state.h"
+#include "copier/trform.h"
+#include "gui/application.h"
+#include "gui/checkbox.h"
+#include "gui/gauge.h"
+#include "gui/image.h"
+#include "gui/label.h"
+#include "gui/printer.h"
+#include "gui/radiogroup.h"
+#include "gui/speedbutton.h"
+#include "gui/spinedit.h"
+#include "image/multiimage.h"
+
+namespace copier {
+
+namespace {
+
+image::TPMultiImage* Image() { return TRForm->Find<image::TPMultiImage>("PMultiImage1"); }
+
+bool FaxDown() { return TRForm->Find<gui::SpeedButton>("FaxButton")->Down(); }
+
+gui::Gauge* Gauge() { return ProgressForm->Find<gui::Gauge>("ProgressGauge"); }
+
+void ShowLabel(const std::string& text) {
+  ProgressForm->Find<gui::Label>("ProgressLabel")->SetCaption(text);
+  ProgressForm->Repaint();
+}
+
+void CloseProgress() {
+  Gauge()->Hide();
+  ProgressForm->Close();
+}
+
+void PrintCurrentImage() {
+  CopierState& state = State();
+  if (state.PagesPrinted > 0) gui::Printer().NewPage();
+  gui::App().ProcessMessages();
+  if (!state.CancelRequested) Image()->PrintImage(0, 0, state.PrintWidthPx, state.PrintHeightPx);
+}
+
+// With one page the control already holds it; several are read back from
+// the temporary TIFF.
+void SelectPage(int32_t page) {
+  const CopierState& state = State();
+  if (state.PagesReceived <= 1) return;
+  image::TPMultiImage* img = Image();
+  img->SetTiffPage(static_cast<int16_t>(page - 1));
+  img->SetImageName(state.TempTiffPath);
+}
+
+bool ShowProgressWindow() {
+  ProgressForm->Show();
+  gui::App().ProcessMessages();
+  if (State().CancelRequested) return false;
+  Gauge()->Show();
+  return true;
+}
+
+void BeginDocument() {
+  CopierState& state = State();
+  const bool fax = FaxDown();
+  if (fax) gui::Printer().SetPrinterIndex(state.FaxPrinterIndex);
+  ProgressForm->Find<gui::Image>("FaxImage")->SetVisible(fax);
+  ProgressForm->Find<gui::Image>("PrinterImage")->SetVisible(!fax);
+  ShowLabel(state.PrintingMsg);
+  gui::Printer().BeginDoc();
+  Gauge()->Hide();
+  // A cancel that came during the scan does not stop the pages received
+  // from printing.
+  ResetPrintProgress();
+}
+
+void Finish() {
+  CopierState& state = State();
+  gui::PrinterObject& printer = gui::Printer();
+  const bool fax = FaxDown();
+  if (!state.CancelRequested && state.PagesPrinted >= 1) {
+    Gauge()->Hide();
+    ShowLabel(fax ? state.FaxSendingMsg : state.PrnSendingMsg);
+    printer.EndDoc();
+  } else if (printer.Printing()) {
+    printer.Abort();
+  }
+  CloseProgress();
+  if (fax) printer.SetPrinterIndex(state.NormalPrinterIndex);
+}
+
+void Abort() {
+  gui::PrinterObject& printer = gui::Printer();
+  if (printer.Printing()) printer.Abort();
+  if (ProgressForm) CloseProgress();
+}
+
+void PrintUncollated() {
+  CopierState& state = State();
+  if (!ShowProgressWindow()) return;
+  for (int32_t page = state.PagesReceived; page >= 1; --page) {
+    if (state.CancelRequested) continue;
+    ShowLabel(state.PrintingMsg + " " + std::to_string(page));
+    SelectPage(page);
+    ComputePrintLayout();
+    state.CopyIndex = 0;
+    while (state.CopyIndex < state.CopiesWanted && !state.CancelRequested) {
+      ++state.CopyIndex;
+      ShowLabel(state.PrintingMsg + " " + std::to_string(state.CopyIndex) + "/" + std::to_string(page));
+      PrintCurrentImage();
+      ++state.PagesPrinted;
+    }
+  }
+}
+
+void PrintCollated() {
+  CopierState& state = State();
+  if (!ShowProgressWindow()) return;
+  state.CopyIndex = 0;
+  // A cancel ends the sets as well as the pages.
+  while (state.CopyIndex < state.CopiesWanted && !state.CancelRequested) {
+    ++state.CopyIndex;
+    for (int32_t page = state.PagesReceived; page >= 1; --page) {
+      if (state.CancelRequested) continue;
+      ShowLabel(state.PrintingMsg + " " + std::to_string(state.CopyIndex) + "/" + std::to_string(page));
+      gui::App().ProcessMessages();
+      if (!state.CancelRequested) {
+        SelectPage(page);
+        ComputePrintLayout();
+        PrintCurrentImage();
+      }
+      ++state.PagesPrinted;
+    }
+  }
+}
+
+}  // namespace
+
+void ResetPrintProgress() {
+  CopierState& state = State();
+  if (ProgressForm) Gauge()->SetProgress(0);
+  state.CancelRequested = false;
+  state.LastShownProgress = 0;
+}
+
+void ComputePrintLayout() {
+  CopierState& state = State();
+  gui::PrinterObject& printer = gui::Printer();
+  const PaperSizes& sizes = state.PaperSizeSlots;
+  const PaperSizeSlot* copy = sizes.SlotOfItem(TRForm->Find<gui::RadioGroup>("CopySizeRadioGroup")->ItemIndex());
+  const PaperSizeSlot* print = sizes.SlotOfItem(TRForm->Find<gui::RadioGroup>("PrintSizeRadioGroup")->ItemIndex());
+  PrintLayoutInput in;
+  in.copyHeightMm = copy ? copy->heightMm : 0;
+  in.printWidthMm = print ? print->widthMm : 0;
+  in.printHeightMm = print ? print->heightMm : 0;
+  in.sameSize = copy == print;
+  in.percent = IntegerOr(SpinEditText(*TRForm->Find<gui::SpinEdit>("SizeChangeSpinEdit")), 0);
+  in.naturalPercent = state.NaturalSizePercent;
+  in.dpiX = printer.XResolution();
+  in.dpiY = printer.YResolution();
+  in.pageWidth = printer.PageWidth();
+  in.pageHeight = printer.PageHeight();
+  in.sheetFeed = TRForm->Find<gui::CheckBox>("SheetFeedCheckBox")->Checked();
+  in.scanResolution = state.ScanResolution;
+  in.scannedHeight = state.ScannedHeight;
+  const PrintSize size = ComputePrintSize(in);
+  state.PrintWidthPx = size.width;
+  state.PrintHeightPx = size.height;
+}
+
+void PrintStage(int stage) {
+  switch (stage) {
+    case kStageReset: State().PagesPrinted = 0; break;
+    case kStageBeginDocument: BeginDocument(); break;
+    case kStageFinish: Finish(); break;
+    case kStageAbort: Abort(); break;
+    case kStageUncollated: PrintUncollated(); break;
+    case kStageCollated: PrintCollated(); break;
+    default: break;
+  }
+}
+
+}  // namespace copier

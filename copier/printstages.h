@@ -1,0 +1,26 @@
+// Printing the pages of a copy job: the print document on the printer or
+// the fax printer, the copies collated or not, the printed size and the
+// progress window with its Cancel button.
+#pragma once
+
+namespace copier {
+
+enum PrintStages : int {
+  kStageReset = 1,
+  kStageBeginDocument = 2,
+  kStageFinish = 3,
+  kStageAbort = 4,
+  kStageUncollated = 5,
+  kStageCollated = 6,
+};
+
+// Runs one stage; other values do nothing.
+void PrintStage(int stage);
+
+// Sets PrintWidthPx and PrintHeightPx for the current printer.
+void ComputePrintLayout();
+
+// Gauge to 0, cancel flag cleared, progress shown so far forgotten.
+void ResetPrintProgress();
+
+}  // namespace copier

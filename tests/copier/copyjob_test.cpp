@@ -1,0 +1,547 @@
+// Copy jobs under Wine from the Copy button to the printed sheets: the
+// virtual scanner delivers the pages through TolkTW32, the CUPS PDF
+// printers receive the copies.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "copier/capsform.h"
+#include "copier/copyjob.h"
+#include "copier/millimetres.h"
+#include "copier/forms.h"
+#include "copier/startup.h"
+#include "copier/state.h"
+#include "copier/trform.h"
+#include "formlib/libraryform.h"
+#include "formlib/messageform.h"
+#include "formlib/welcomeform.h"
+#include "formlib/wwwconnectform.h"
+#include "gui/application.h"
+#include "gui/bitbtn.h"
+#include "gui/checkbox.h"
+#include "gui/dialogs.h"
+#include "gui/gauge.h"
+#include "gui/label.h"
+#include "gui/radiogroup.h"
+#include "gui/panel.h"
+#include "gui/paths.h"
+#include "gui/printer.h"
+#include "gui/speedbutton.h"
+#include "gui/spinedit.h"
+#include "image/multiimage.h"
+
+namespace copier {
+namespace {
+
+std::string WindowsFile(const char* name) {
+  char dir[MAX_PATH];
+  GetWindowsDirectoryA(dir, MAX_PATH);
+  return std::string(dir) + "\\" + name;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The virtual scanner's profile; installs the freshly built data source.
+void WriteProfile(const std::string& text) {
+  CreateDirectoryA(WindowsFile("twain_32").c_str(), nullptr);
+  CopyFileA("VirtualScanner.ds", WindowsFile("twain_32\\sane.ds").c_str(), FALSE);
+  const std::string path = WindowsFile("VirtualScanner.ini");
+  DeleteFileA(path.c_str());
+  if (!text.empty()) std::ofstream(path, std::ios::binary) << text;
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, "VirtualScanner.ini");
+}
+
+// Width, height and the two resolution tags of each page of a TIFF.
+struct TiffPage {
+  uint32_t width = 0, height = 0;
+  uint32_t bitsPerSample = 0, samples = 1, compression = 0;
+  double xResolution = 0, yResolution = 0;
+};
+
+std::vector<TiffPage> ReadTiffPages(const std::string& path) {
+  const std::string data = ReadFile(path);
+  std::vector<TiffPage> pages;
+  if (data.size() < 8 || data.compare(0, 2, "II") != 0) return pages;
+  auto u16 = [&](size_t at) -> uint32_t {
+    return at + 2 <= data.size() ? uint8_t(data[at]) | uint8_t(data[at + 1]) << 8 : 0;
+  };
+  auto u32 = [&](size_t at) -> uint32_t { return u16(at) | u16(at + 2) << 16; };
+  uint32_t ifd = u32(4);
+  while (ifd != 0 && ifd + 2 <= data.size() && pages.size() < 100) {
+    TiffPage page;
+    const uint32_t count = u16(ifd);
+    for (uint32_t i = 0; i < count; ++i) {
+      const size_t entry = ifd + 2 + 12 * i;
+      const uint32_t tag = u16(entry), type = u16(entry + 2);
+      const uint32_t value = type == 3 ? u16(entry + 8) : u32(entry + 8);
+      const uint32_t values = u32(entry + 4);
+      if (tag == 256) page.width = value;
+      if (tag == 258) page.bitsPerSample = values > 2 ? u16(u32(entry + 8)) : value;
+      if (tag == 259) page.compression = value;
+      if (tag == 277) page.samples = value;
+      if (tag == 257) page.height = value;
+      if ((tag == 282 || tag == 283) && type == 5 && u32(value + 4) != 0) {
+        (tag == 282 ? page.xResolution : page.yResolution) = double(u32(value)) / u32(value + 4);
+      }
+    }
+    pages.push_back(page);
+    ifd = u32(ifd + 2 + 12 * count);
+  }
+  return pages;
+}
+
+const char kPdfFolder[] = "Z:\\var\\spool\\cups-pdf\\out\\";
+
+// Pages of the PDF the printer made of the document Title: waits for the
+// file and its content, then deletes it. -1: no PDF came.
+int TakePdfPages(const std::string& title) {
+  const std::string pattern = kPdfFolder + title + "*.pdf";
+  std::string content;
+  std::string name;
+  for (int i = 0; i < 300; ++i) {
+    WIN32_FIND_DATAA found{};
+    HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+      FindClose(h);
+      name = kPdfFolder + std::string(found.cFileName);
+      content = ReadFile(name);
+      if (content.find("%%EOF") != std::string::npos) break;
+    }
+    Sleep(100);
+  }
+  if (name.empty()) return -1;
+  DeleteFileA(name.c_str());
+  // The page tree's root counts every page.
+  int pages = 0;
+  const std::regex count("/Type\\s*/Pages[^>]*?/Count\\s+(\\d+)|/Count\\s+(\\d+)[^>]*?/Type\\s*/Pages");
+  for (std::sregex_iterator it(content.begin(), content.end(), count), end; it != end; ++it) {
+    const std::string n = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+    pages = std::max(pages, std::stoi(n));
+  }
+  return pages;
+}
+
+// No PDF for Title within a short while.
+bool NoPdf(const std::string& title) {
+  Sleep(2000);
+  WIN32_FIND_DATAA found{};
+  HANDLE h = FindFirstFileA((kPdfFolder + title + "*.pdf").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return true;
+  FindClose(h);
+  DeleteFileA((kPdfFolder + std::string(found.cFileName)).c_str());
+  return false;
+}
+
+class CopyJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    tiff_ = std::string(temp) + "copyjob_pages.tif";
+    DeleteFileA(tiff_.c_str());
+    SetTempTiffFileForTesting(tiff_);
+    gui::App().Initialize();
+    gui::Printer().UseSystemPrinters();
+    {
+      gui::ScopedModalHook hook([](gui::ModalDialog& d) { d.Close(gui::mrOk); });
+      StartUp();
+    }
+    ASSERT_NE(TRForm, nullptr);
+    // What the scanner probe leaves: a ready copier.
+    State().ProbeState = kProbeFinished;
+    Main<gui::Panel>("CopyPanel")->SetColor(gui::clLime);
+    title_ = "CopyJob" + std::to_string(GetTickCount());
+    gui::Printer().SetTitle(title_);
+    image::TPMultiImage* img = Main<image::TPMultiImage>("PMultiImage1");
+    img->onPictureChanged = [this, img](gui::Object*) {
+      if (State().PagesPrinted > 0 || gui::Printer().Printing()) loadedPages_.push_back(img->TiffPage());
+      if (onPicture_) onPicture_();
+    };
+  }
+
+  void TearDown() override {
+    if (gui::Printer().Printing()) gui::Printer().Abort();
+    gui::App().Reset();
+    TRForm = nullptr;
+    AboutForm = nullptr;
+    ProgressForm = nullptr;
+    NextPageForm = nullptr;
+    CreditsForm = nullptr;
+    CapsForm = nullptr;
+    formlib::MessageForm = nullptr;
+    formlib::WelcomeForm = nullptr;
+    formlib::WWWConnectForm = nullptr;
+    formlib::LibraryForm = nullptr;
+    State() = CopierState{};
+    SetTempTiffFileForTesting("");
+    SetScannerLibraryForTesting("");
+    gui::Printer().UseSystemPrinters();
+    WriteProfile("");
+    DeleteFileA(tiff_.c_str());
+  }
+
+  template <class T>
+  T* Main(const char* name) { return TRForm->Find<T>(name); }
+
+  void SetJob(bool feeder, bool multiPage, bool collate, int copies) {
+    auto* feed = Main<gui::CheckBox>("SheetFeedCheckBox");
+    feed->SetEnabled(true);
+    feed->SetChecked(feeder);
+    Main<gui::CheckBox>("MultiPageCheckBox")->SetChecked(multiPage);
+    Main<gui::CheckBox>("CollateCheckBox")->SetChecked(collate);
+    // Checking collate may check multiple pages as well.
+    Main<gui::CheckBox>("MultiPageCheckBox")->SetChecked(multiPage);
+    Main<gui::SpinEdit>("PrintCopiesSpinEdit")->SetValue(copies);
+  }
+
+  // Presses Copy; every dialog the job shows is noted and answered by Answer
+  // (default: closed).
+  void PressCopy(std::function<void(gui::ModalDialog&)> answer = {}) {
+    gui::ScopedModalHook hook([&](gui::ModalDialog& d) {
+      std::string text = d.TextOf("MessageLabel");
+      if (text.empty()) text = d.TextOf("NextPageLabel");
+      if (text.empty()) text = d.TextOf("Text");
+      dialogs_.push_back(text);
+      if (answer) {
+        answer(d);
+      } else {
+        d.Close(gui::mrOk);
+      }
+    });
+    TRForm->CopyBitBtnClick(nullptr);
+  }
+
+  void ExpectReadyAgain() {
+    EXPECT_EQ(Main<gui::Panel>("CopyPanel")->GetColor(), gui::clLime);
+    EXPECT_TRUE(Main<gui::Panel>("CopyPanel")->Enabled());
+    EXPECT_TRUE(Main<gui::Panel>("Panel2")->Enabled());
+    EXPECT_FALSE(State().CopyBusy);
+    EXPECT_FALSE(gui::Printer().Printing());
+    EXPECT_EQ(GetModuleHandleA("TolkTW32.dll"), nullptr) << "the scanner library is freed after the job";
+    EXPECT_FALSE(ProgressForm->Visible());
+  }
+
+  std::string tiff_;
+  std::string title_;
+  std::vector<std::string> dialogs_;
+  std::vector<int> loadedPages_;
+  std::function<void()> onPicture_;
+};
+
+TEST_F(CopyJobTest, RefusedWithoutPrinterWhilePrintingOrBusy) {
+  WriteProfile("[Scanner]\nFeeder=0\n");
+  const std::string msg = gui::ProgramFolder() + "Orvanell.Msg";
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    int message;
+  } cases[] = {
+      {"no printer", [] { gui::Printer().SetPrintersForTesting({}); }, 11},
+      {"printer busy", [] { gui::Printer().BeginDoc(); }, 6},
+      {"job running", [] { State().CopyBusy = true; }, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs_.clear();
+    c.prepare();
+    PressCopy();
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0], formlib::NumberedMessageText(msg, "eng", c.message));
+    EXPECT_EQ(State().PagesReceived, 0) << "nothing scanned";
+    EXPECT_EQ(Main<gui::Panel>("CopyPanel")->GetColor(), gui::clLime);
+    if (gui::Printer().Printing()) gui::Printer().Abort();
+    gui::Printer().UseSystemPrinters();
+    State().CopyBusy = false;
+  }
+  EXPECT_TRUE(NoPdf(title_));
+}
+
+TEST_F(CopyJobTest, FedPagesAreCollectedInTheTemporaryTiffAndPrintedLastToFirst) {
+  WriteProfile("[Scanner]\nFeeder=1\nPages=3\n");
+  struct Case {
+    bool collate;
+    std::vector<int> loaded;  // TIFF pages read back while printing
+    std::vector<std::string> labels;
+  } cases[] = {
+      {false,
+       {2, 1, 0},
+       {"Printing", "Printing 3", "Printing 1/3", "Printing 2/3", "Printing 2", "Printing 1/2", "Printing 2/2", "Printing 1",
+        "Printing 1/1", "Printing 2/1", "Sending the copies to the printer..."}},
+      {true,
+       {2, 1, 0, 2, 1, 0},
+       {"Printing", "Printing 1/3", "Printing 1/2", "Printing 1/1", "Printing 2/3", "Printing 2/2", "Printing 2/1",
+        "Sending the copies to the printer..."}},
+  };
+  // What the progress window shows, from the moment it appears.
+  std::vector<std::string> labels;
+  ProgressForm->onPaint = [&](gui::Object*) {
+    const std::string text = ProgressForm->Find<gui::Label>("ProgressLabel")->Caption();
+    if (ProgressForm->Visible() && (labels.empty() || labels.back() != text)) labels.push_back(text);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.collate ? "collated" : "not collated");
+    loadedPages_.clear();
+    labels.clear();
+    DeleteFileA(tiff_.c_str());
+    SetJob(true, true, c.collate, 2);
+    PressCopy();
+    EXPECT_TRUE(dialogs_.empty()) << dialogs_[0];
+    EXPECT_EQ(State().PagesReceived, 3);
+    EXPECT_EQ(State().PagesPrinted, 6);
+    EXPECT_EQ(loadedPages_, c.loaded);
+    EXPECT_EQ(labels, c.labels);
+    ExpectReadyAgain();
+
+    const std::vector<TiffPage> pages = ReadTiffPages(tiff_);
+    ASSERT_EQ(pages.size(), 3u);
+    const ScanFrame& f = State().Frame;
+    for (const TiffPage& page : pages) {
+      EXPECT_EQ(page.xResolution, 300);
+      EXPECT_EQ(page.yResolution, 300);
+      // The frame and resolution reached the scanner.
+      EXPECT_NEAR(page.width, (f.right - f.left) * 300, 2);
+      EXPECT_NEAR(page.height, (f.bottom - f.top) * 300, 2);
+    }
+    EXPECT_EQ(State().ScannedHeight, pages[0].height);
+    EXPECT_EQ(TakePdfPages(title_), 6);
+    title_ += "x";
+    gui::Printer().SetTitle(title_);
+  }
+}
+
+TEST_F(CopyJobTest, ColourModeSetsDepthResolutionAndCompressionOfTheStoredPages) {
+  WriteProfile("[Scanner]\nFeeder=1\nPages=2\n");
+  State().BWDpi = 200;
+  State().GreyDpi = 120;
+  State().ColourDpi = 100;
+  struct Case {
+    const char* button;
+    int32_t dpi;
+    uint32_t bits, samples, compression;  // 4: CCITT group 4, 5: LZW
+  } cases[] = {
+      {"BWButton", 200, 1, 1, 4},
+      // How many samples a grey page is stored with is the image suite's
+      // choice (0: not looked at).
+      {"GreyButton", 120, 8, 0, 5},
+      {"ColourButton", 100, 8, 3, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    DeleteFileA(tiff_.c_str());
+    Main<gui::SpeedButton>(c.button)->SetDown(true);
+    SetJob(true, true, false, 1);
+    PressCopy();
+    EXPECT_TRUE(dialogs_.empty());
+    EXPECT_EQ(State().ScanResolution, c.dpi);
+    const std::vector<TiffPage> pages = ReadTiffPages(tiff_);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const TiffPage& page : pages) {
+      EXPECT_EQ(page.bitsPerSample, c.bits);
+      if (c.samples) EXPECT_EQ(page.samples, c.samples);
+      EXPECT_EQ(page.compression, c.compression);
+      EXPECT_EQ(page.xResolution, c.dpi);
+      EXPECT_EQ(page.yResolution, c.dpi);
+    }
+    EXPECT_EQ(TakePdfPages(title_), 2);
+    title_ += "x";
+    gui::Printer().SetTitle(title_);
+  }
+}
+
+TEST_F(CopyJobTest, PrintedSizeFollowsTheSizeChangeOnTheRealPrinter) {
+  WriteProfile("[Scanner]\nFeeder=0\n");
+  SetJob(false, false, false, 1);
+  // Copy and print size the same slot: the natural percent is 100.
+  const int item = Main<gui::RadioGroup>("CopySizeRadioGroup")->ItemIndex();
+  Main<gui::RadioGroup>("PrintSizeRadioGroup")->SetItemIndex(item);
+  ASSERT_EQ(State().NaturalSizePercent, 100);
+  const PaperSizeSlot* slot = State().PaperSizeSlots.SlotOfItem(item);
+  ASSERT_NE(slot, nullptr);
+  gui::PrinterObject& printer = gui::Printer();
+  const double width = MillimetresToInches(slot->widthMm) * printer.XResolution();
+  const double height = MillimetresToInches(slot->heightMm) * printer.YResolution();
+  struct Case {
+    const char* sizeChange;
+    int32_t width, height;
+  } cases[] = {
+      {"100", std::min<int32_t>(std::lround(width), printer.PageWidth()),
+       std::min<int32_t>(std::lround(height), printer.PageHeight())},
+      {"50", int32_t(std::lround(width * 0.5)), int32_t(std::lround(height * 0.5))},
+      {"200", int32_t(std::lround(width * 2)), int32_t(std::lround(height * 2))},
+      {"lots", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sizeChange);
+    SetWindowTextA(Main<gui::SpinEdit>("SizeChangeSpinEdit")->EditHandle(), c.sizeChange);
+    PressCopy();
+    EXPECT_TRUE(dialogs_.empty());
+    EXPECT_NEAR(State().PrintWidthPx, c.width, 1);
+    EXPECT_NEAR(State().PrintHeightPx, c.height, 1);
+    EXPECT_EQ(TakePdfPages(title_), 1);
+    title_ += "x";
+    printer.SetTitle(title_);
+  }
+}
+
+TEST_F(CopyJobTest, ProgressGaugeMovesInStepsAboveFourAndPassesCancelOn) {
+  auto* gauge = ProgressForm->Find<gui::Gauge>("ProgressGauge");
+  struct Step {
+    int16_t progress;
+    bool cancelled;  // the cancel flag before the event
+    int gauge;       // shown afterwards
+    bool cancel;     // asked of the running operation
+  } steps[] = {
+      {3, false, 0, false},   {6, false, 6, false},   {12, false, 12, false}, {100, false, 100, false},
+      {2, false, 100, false}, {7, false, 7, false},   {40, true, 7, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.progress);
+    State().CancelRequested = s.cancelled;
+    bool cancel = false;
+    TRForm->PMultiImage1Progress(nullptr, s.progress, "reading", cancel);
+    EXPECT_EQ(gauge->Progress(), s.gauge);
+    EXPECT_EQ(cancel, s.cancel);
+  }
+}
+
+TEST_F(CopyJobTest, OnePageNeverTouchesTheTemporaryTiff) {
+  WriteProfile("[Scanner]\nFeeder=1\nPages=1\n");
+  SetJob(true, true, false, 3);
+  PressCopy();
+  EXPECT_EQ(State().PagesReceived, 1);
+  EXPECT_EQ(State().PagesPrinted, 3);
+  EXPECT_TRUE(loadedPages_.empty()) << "the control's picture prints";
+  EXPECT_EQ(GetFileAttributesA(tiff_.c_str()), INVALID_FILE_ATTRIBUTES);
+  ExpectReadyAgain();
+  EXPECT_EQ(TakePdfPages(title_), 3);
+}
+
+TEST_F(CopyJobTest, WithoutFeederEachNextPageIsAskedFor) {
+  WriteProfile("[Scanner]\nFeeder=0\n");
+  SetJob(false, true, false, 1);
+  int asked = 0;
+  PressCopy([&](gui::ModalDialog& d) { d.Click(++asked < 3 ? "OKBitBtn" : "CancelBitBtn"); });
+  ASSERT_EQ(dialogs_.size(), 3u);
+  EXPECT_EQ(dialogs_[0], "Place page 2 on the scanner, then press OK.");
+  EXPECT_EQ(dialogs_[2], "Place page 4 on the scanner, then press OK.");
+  EXPECT_EQ(State().PagesReceived, 3) << "Cancel prints what was scanned";
+  EXPECT_EQ(ReadTiffPages(tiff_).size(), 3u);
+  ExpectReadyAgain();
+  EXPECT_EQ(TakePdfPages(title_), 3);
+}
+
+TEST_F(CopyJobTest, PagesBeforeAScanCancelStillPrint) {
+  // The second page's bitmap cannot be built: the library hands over 0.
+  WriteProfile("[Scanner]\nFeeder=1\nPages=3\n[Faults]\nMalformedDib=2\nMalformedKind=HeaderSize\n");
+  SetJob(true, true, false, 1);
+  PressCopy();
+  EXPECT_GE(State().PagesReceived, 1);
+  EXPECT_LT(State().PagesReceived, 3);
+  EXPECT_FALSE(State().CancelRequested) << "printing cleared the scan's cancel";
+  ExpectReadyAgain();
+  EXPECT_EQ(TakePdfPages(title_), State().PagesReceived);
+}
+
+TEST_F(CopyJobTest, CancelWhilePrintingAbortsTheDocument) {
+  WriteProfile("[Scanner]\nFeeder=1\nPages=3\n");
+  SetJob(true, true, true, 3);
+  onPicture_ = [] {
+    if (gui::Printer().Printing()) ProgressForm->ProgressCancelBitBtnClick(nullptr);
+  };
+  PressCopy();
+  EXPECT_EQ(loadedPages_, std::vector<int>{2}) << "nothing more is loaded after the cancel";
+  EXPECT_TRUE(gui::Printer().Aborted());
+  ExpectReadyAgain();
+  EXPECT_TRUE(NoPdf(title_));
+}
+
+TEST_F(CopyJobTest, AnUnwritableTemporaryTiffStopsTheScanAndKeepsWhatItHolds) {
+  WriteProfile("[Scanner]\nFeeder=1\nPages=3\n");
+  struct Case {
+    const char* what;
+    bool missingFolder;
+    int lockAtPage;  // from then on another program holds the file open for reading
+    int32_t pages;
+    std::vector<int> loaded;
+  } cases[] = {
+      {"no folder for the file", true, 0, 1, {}},
+      {"the second page cannot be appended", false, 2, 1, {}},
+      {"the third page cannot be appended", false, 3, 2, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs_.clear();
+    loadedPages_.clear();
+    DeleteFileA(tiff_.c_str());
+    SetTempTiffFileForTesting(c.missingFolder ? "C:\no such folder\pages.tif" : tiff_);
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    onPicture_ = [&] {
+      if (c.lockAtPage && State().PagesReceived == c.lockAtPage && lock == INVALID_HANDLE_VALUE) {
+        lock = CreateFileA(tiff_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      }
+    };
+    SetJob(true, true, false, 1);
+    PressCopy();
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    EXPECT_FALSE(dialogs_.empty()) << "the image control reports the failed save";
+    EXPECT_EQ(State().PagesReceived, c.pages) << "only the pages stored";
+    EXPECT_EQ(loadedPages_, c.loaded);
+    ExpectReadyAgain();
+    EXPECT_EQ(TakePdfPages(title_), c.pages);
+    title_ += "x";
+    gui::Printer().SetTitle(title_);
+  }
+}
+
+TEST_F(CopyJobTest, NoScannerLibraryPrintsNothing) {
+  SetScannerLibraryForTesting("NoSuchTolk.dll");
+  SetJob(false, false, false, 1);
+  PressCopy();
+  EXPECT_TRUE(dialogs_.empty());
+  EXPECT_EQ(State().PagesReceived, 0);
+  ExpectReadyAgain();
+  EXPECT_TRUE(NoPdf(title_));
+}
+
+TEST_F(CopyJobTest, AFailingPrinterEndsTheJobWithAMessageAndTheCopierReady) {
+  WriteProfile("[Scanner]\nFeeder=0\n");
+  // A printer without a device cannot begin a document.
+  gui::Printer().SetPrintersForTesting({{"Broken on LPT9:", ""}}, 0);
+  SetJob(false, false, false, 1);
+  PressCopy();
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_NE(dialogs_[0].find("press Copy again"), std::string::npos) << dialogs_[0];
+  EXPECT_EQ(State().PagesReceived, 1);
+  ExpectReadyAgain();
+  for (const char* panel : {"Panel1", "Panel3", "Panel4"}) EXPECT_TRUE(Main<gui::Panel>(panel)->Enabled());
+}
+
+TEST_F(CopyJobTest, FaxJobPrintsOnTheFaxPrinterThenTheNormalOneIsBack) {
+  WriteProfile("[Scanner]\nFeeder=0\n");
+  ASSERT_TRUE(State().FaxPrinterFound);
+  // The user picked the fax printer as the current one since start-up.
+  gui::Printer().SetPrinterIndex(State().FaxPrinterIndex);
+  Main<gui::SpeedButton>("FaxButton")->SetDown(true);
+  SetJob(false, false, false, 1);
+  PressCopy();
+  EXPECT_EQ(State().PagesReceived, 1);
+  EXPECT_EQ(gui::Printer().PrinterIndex(), State().NormalPrinterIndex);
+  EXPECT_NE(State().NormalPrinterIndex, State().FaxPrinterIndex);
+  ExpectReadyAgain();
+  EXPECT_EQ(TakePdfPages(title_), 1);
+}
+
+}  // namespace
+}  // namespace copier
