@@ -1,14 +1,40 @@
 #include "formlib/libraryform.h"
 
+#include "formlib/httpprogressform.h"
+#include "gui/application.h"
 #include "gui/panel.h"
+#include "gui/progressbar.h"
 #include "gui/screen.h"
+#include "inet/ftpclient.h"
+#include "inet/httpclient.h"
 
 namespace formlib {
 
 TLibraryForm* LibraryForm = nullptr;
 
+namespace {
+
+// Moves the progress window's bar, when there is one.
+void SetProgress(int position) {
+  if (!HttpProgressForm) return;
+  HttpProgressForm->Find<gui::ProgressBar>("ProgressBar")->SetPosition(position);
+}
+
+}  // namespace
+
+TLibraryForm::TLibraryForm() : Form("TLibraryForm") {
+  gui::RegisterComponentClass<inet::TmsHTTPClient>("TmsHTTPClient");
+  gui::RegisterComponentClass<inet::TmsFTPClient>("TmsFTPClient");
+}
+
 void TLibraryForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("FormShow", this, &TLibraryForm::FormShow);
+  table.Add("FormCreate", this, &TLibraryForm::FormCreate);
+  table.Add("FTPClientConnecting", this, &TLibraryForm::FTPClientConnecting);
+  table.Add("FTPClientConnected", this, &TLibraryForm::FTPClientConnected);
+  table.Add("FTPClientDataTransferStart", this, &TLibraryForm::FTPClientDataTransferStart);
+  table.Add("FTPClientDataTransferTerminate", this, &TLibraryForm::FTPClientDataTransferTerminate);
+  table.Add("FTPClientDisconnected", this, &TLibraryForm::FTPClientDisconnected);
 }
 
 void TLibraryForm::FormShow(gui::Object*) {
@@ -21,5 +47,23 @@ void TLibraryForm::FormShow(gui::Object*) {
   if (free % 2 != 0 && left % 2 != 0) left += free > 0 ? 1 : -1;
   SetBounds(left, gui::Screen().Height() - height - 35, width, height);
 }
+
+void TLibraryForm::FormCreate(gui::Object*) {}
+
+void TLibraryForm::FTPClientConnecting(gui::Object*) { SetProgress(10); }
+void TLibraryForm::FTPClientConnected(gui::Object*) { SetProgress(20); }
+void TLibraryForm::FTPClientDataTransferStart(gui::Object*) { SetProgress(30); }
+void TLibraryForm::FTPClientDataTransferTerminate(gui::Object*) { SetProgress(70); }
+void TLibraryForm::FTPClientDisconnected(gui::Object*) { SetProgress(100); }
+
+void TLibraryForm::HTTPClientTransferProgress(gui::Object*, int, int ByteCount, int) {
+  SetProgress(ByteCount);
+  gui::App().ProcessMessages();
+}
+void TLibraryForm::HTTPClientConnected(gui::Object*) { gui::App().ProcessMessages(); }
+void TLibraryForm::HTTPClientConnecting(gui::Object*) { gui::App().ProcessMessages(); }
+void TLibraryForm::HTTPClientDisconnected(gui::Object*) { gui::App().ProcessMessages(); }
+void TLibraryForm::HTTPClientRequestSent(gui::Object*) { gui::App().ProcessMessages(); }
+void TLibraryForm::HTTPClientSendingRequest(gui::Object*) { gui::App().ProcessMessages(); }
 
 }  // namespace formlib

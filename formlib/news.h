@@ -1,12 +1,41 @@
-// The start-up news check: may open the news banner along the top of the
-// screen when news is switched on for the language.
+// The start-up news check and the news banner: a strip along the top of the
+// screen that types out the message of the news file "tqn<language>.ini" in
+// the Windows folder, then blinks it, over and over, until it is closed.
 #pragma once
 #include <string>
 
+#include "formlib/newsrules.h"
+#include "gui/form.h"
+
 namespace formlib {
 
-// Called by the welcome splash. Shows nothing yet: the news banner and its
-// news file come with the Internet services.
+class TInternetMessageForm : public gui::Form {
+ public:
+  TInternetMessageForm() : Form("TInternetMessageForm") {}
+  void FormShow(gui::Object* sender);
+  void CharTimerTimer(gui::Object* sender);
+  void FormDblClick(gui::Object* sender);
+  void LinkButtonClick(gui::Object* sender);
+  void ExitButtonClick(gui::Object* sender);
+
+  const std::string& Link() const { return link_; }
+
+ protected:
+  void BindHandlers(gui::HandlerTable& table) override;
+
+ private:
+  std::string message_;
+  std::string link_;
+  NewsTicker ticker_;
+};
+
+extern TInternetMessageForm* InternetMessageForm;
+
+// Called by the welcome splash. When news is "On" = "Yes" under
+// HKLM\Software\Orvanell\Messages\<language> (the key is created when
+// missing) and the news file holds a message for Product + Version + "F"
+// that has been shown fewer than its "MaxCount" times, counts the showing
+// and opens the banner.
 void CheckInternetMessage(const std::string& language, const std::string& product, const std::string& version);
 
 }  // namespace formlib
