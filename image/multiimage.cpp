@@ -212,18 +212,6 @@ bool TPMultiImage::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   return false;
 }
 
-void TPMultiImage::OnPaint(gui::Canvas& canvas, const RECT& dirty) {
-  RECT r = ClientRect();
-  canvas.FillRect(r, GetColor());
-  if (!picture_.Empty()) {
-    HPALETTE old = picture_.Palette() ? ::SelectPalette(canvas.Handle(), picture_.Palette(), FALSE) : nullptr;
-    if (old) ::RealizePalette(canvas.Handle());
-    canvas.Draw(0, 0, picture_.Handle());
-    if (old) ::SelectPalette(canvas.Handle(), old, FALSE);
-  }
-  if (onPaint) onPaint(this);
-}
-
 void TPMultiImage::SetBorderStyle(TBorderStyle v) {
   if (v == borderStyle_) return;
   borderStyle_ = v;
@@ -243,13 +231,6 @@ void TPMultiImage::SetCenter(bool v) {
   PostNotify();
 }
 
-void TPMultiImage::SetStretchRatio(bool v) {
-  if (v == stretchRatio_) return;
-  stretchRatio_ = v;
-  Invalidate();
-  PostNotify();
-}
-
 void TPMultiImage::SetEditAnnotat(bool v) {
   if (v == editAnnotat_) return;
   editAnnotat_ = v;
@@ -263,15 +244,6 @@ void TPMultiImage::SetJPegSaveSmooth(int v) { jpegSaveSmooth_ = ClampPercentSett
 
 void TPMultiImage::PostNotify() {
   ::PostMessageA(NotifyWnd, kImageNotifyMessage, 0, reinterpret_cast<LPARAM>(this));
-}
-
-void TPMultiImage::PictureChanged() {
-  if (resetViewPending_) {
-    ZoomFactor = 1.0;
-    ScrollX = ScrollY = 0;
-  }
-  if (onPictureChanged) onPictureChanged(this);
-  if (HandleAllocated()) Invalidate();
 }
 
 int TPMultiImage::ScreenBits() const {
@@ -638,8 +610,8 @@ bool TPMultiImage::SetProperty(const std::string& name, const gui::formfile::Val
       {"AutoSaveAnno", [](TPMultiImage& c, const auto& v) { c.AutoSaveAnno = v.AsBool(); }},
       {"AnnoFileName", [](TPMultiImage& c, const auto& v) { c.AnnoFileName = v.AsString(); }},
       {"EditAnnotat", [](TPMultiImage& c, const auto& v) { c.SetEditAnnotat(v.AsBool()); }},
-      {"Scrolling", [](TPMultiImage& c, const auto& v) { c.Scrolling = v.AsBool(); }},
-      {"ShowScrollbars", [](TPMultiImage& c, const auto& v) { c.ShowScrollbars = v.AsBool(); }},
+      {"Scrolling", [](TPMultiImage& c, const auto& v) { c.SetScrolling(v.AsBool()); }},
+      {"ShowScrollbars", [](TPMultiImage& c, const auto& v) { c.SetShowScrollbars(v.AsBool()); }},
       {"B_W_CopyFlags", [](TPMultiImage& c, const auto& v) {
          BWCopyFlags flags = 0;
          static const char* kNames[] = {"C_DEL", "C_AND", "C_OR", "C_ANTIALIAS", "C_ANTIALIAS256"};
@@ -694,7 +666,7 @@ bool TPMultiImage::SetProperty(const std::string& name, const gui::formfile::Val
       {"ScrollbarWidth", [](TPMultiImage& c, const auto& v) { c.ScrollbarWidth = v.AsInt(); }},
       {"PNGInterLaced", [](TPMultiImage& c, const auto& v) { c.PNGInterLaced = v.AsBool(); }},
       {"P_Begin_End_Doc", [](TPMultiImage& c, const auto& v) { c.P_Begin_End_Doc = v.AsBool(); }},
-      {"Stretch", [](TPMultiImage& c, const auto& v) { c.Stretch = v.AsBool(); }},
+      {"Stretch", [](TPMultiImage& c, const auto& v) { c.SetStretch(v.AsBool()); }},
       {"StretchRatio", [](TPMultiImage& c, const auto& v) { c.SetStretchRatio(v.AsBool()); }},
       {"Text", [](TPMultiImage& c, const auto& v) { c.SetOverlayText(v.AsString()); }},
       {"TextShadow", [](TPMultiImage& c, const auto& v) { c.TextShadow = v.AsBool(); }},
@@ -703,7 +675,7 @@ bool TPMultiImage::SetProperty(const std::string& name, const gui::formfile::Val
       {"TextTop", [](TPMultiImage& c, const auto& v) { c.TextTop = v.AsInt(); }},
       {"TextRotate", [](TPMultiImage& c, const auto& v) { c.TextRotate = v.AsInt(); }},
       {"TextTransParent", [](TPMultiImage& c, const auto& v) { c.TextTransParent = v.AsBool(); }},
-      {"TileWindow", [](TPMultiImage& c, const auto& v) { c.TileWindow = v.AsBool(); }},
+      {"TileWindow", [](TPMultiImage& c, const auto& v) { c.SetTileWindow(v.AsBool()); }},
       {"AllowRubberBand", [](TPMultiImage& c, const auto& v) { c.AllowRubberBand = v.AsBool(); }},
       {"ZoomBy", [](TPMultiImage& c, const auto& v) { c.ZoomBy = v.AsInt(); }},
   };

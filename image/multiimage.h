@@ -15,9 +15,9 @@
 // and OnIlibError handlers
 //   void(gui::Object* sender, int16_t code, const std::string& text, const char* textZ).
 //
-// Display is plain for now: the picture is drawn at the top left; zoom,
-// scroll bars, tiling, text overlay, clipboard, mouse editing and
-// transitions keep their settings but do not act yet.
+// Display: zoom, centring, stretching and tiling are drawn (display.cpp);
+// scroll bars, the text overlay, clipboard, mouse editing and transitions
+// keep their settings but do not act yet.
 //
 // Printing: PrintImage(x, y, width, height) draws the picture onto
 // gui::Printer()'s canvas in printer pixels. With P_Begin_End_Doc False the
@@ -50,6 +50,12 @@ using Rubberband = std::function<void(gui::Object* sender, gui::MouseButton butt
 constexpr UINT kImageNotifyMessage = WM_USER + 14;  // 1038
 
 enum class TBorderStyle : uint8_t { bsNone, bsSingle };
+
+// Painting could not get a memory device context.
+class EOutOfResources : public gui::Exception {
+ public:
+  EOutOfResources() : gui::Exception("Out of resources. Close some windows and try again") {}
+};
 
 class TPMultiImage : public gui::Control {
  public:
@@ -140,8 +146,12 @@ class TPMultiImage : public gui::Control {
   std::string AnnoFileName;
   bool EditAnnotat() const { return editAnnotat_; }
   void SetEditAnnotat(bool v);
-  bool Scrolling = true;
-  bool ShowScrollbars = true;
+  // Writing either always runs PictureChanged. Hiding the bars while
+  // scrolled to the far edge moves the view back so no strip stays empty.
+  bool Scrolling() const { return scrolling_; }
+  void SetScrolling(bool v);
+  bool ShowScrollbars() const { return showScrollbars_; }
+  void SetShowScrollbars(bool v);
   BWCopyFlags B_W_CopyFlags = FlagBit(TBWImageFlags::C_DEL);
   bool ILUndo = true;
   TSortDither ReduceDither = TSortDither::IL_BAYER;
@@ -167,7 +177,11 @@ class TPMultiImage : public gui::Control {
   int ScrollbarWidth = 12;
   bool PNGInterLaced = false;
   bool P_Begin_End_Doc = true;
-  bool Stretch = false;
+  // Stretch and StretchRatio exclude each other: turning one on turns the
+  // other off. StretchRatio keeps the zoom and scroll position it replaced
+  // and gives them back when it is turned off.
+  bool Stretch() const { return stretch_; }
+  void SetStretch(bool v);
   bool StretchRatio() const { return stretchRatio_; }
   void SetStretchRatio(bool v);
   const std::string& OverlayText() const { return text_; }
@@ -176,7 +190,8 @@ class TPMultiImage : public gui::Control {
   gui::Color TextShadowColor = gui::clBlack;
   int TextLeft = 0, TextTop = 0, TextRotate = 0;
   bool TextTransParent = true;
-  bool TileWindow = false;
+  bool TileWindow() const { return tileWindow_; }
+  void SetTileWindow(bool v) { if (v != tileWindow_) { tileWindow_ = v; Invalidate(); } }
   bool AllowRubberBand = false;
   double Version() const { return version_; }
   int ZoomBy = 10;
@@ -192,7 +207,17 @@ class TPMultiImage : public gui::Control {
   // The window that receives message 1038; 0 posts it to the thread.
   HWND NotifyWnd = nullptr;
 
-  // --- view state kept for display work ----------------------------------------
+  // --- display (display.cpp) ------------------------------------------------------
+  // Draws the control on a canvas: tiled, stretched over the control, at
+  // its own size (centred with Center), or scaled by ZoomFactor from
+  // (ScrollX, ScrollY) while Scrolling or StretchRatio; the rest is filled
+  // with Color. Raises gui's out-of-resources error when no memory device
+  // context can be made.
+  void Paint(gui::Canvas& canvas);
+  // ZoomFactor := the zoom at which the whole bitmap fits the control.
+  void FitZoom();
+
+  // --- view state ----------------------------------------------------------------
   double ZoomFactor = 1.0;
   int ScrollX = 0, ScrollY = 0;
   int SavedScrollX = 0, SavedScrollY = 0;
@@ -210,6 +235,11 @@ class TPMultiImage : public gui::Control {
   void GetCreateParams(gui::CreateParams& params) override;
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
   void OnPaint(gui::Canvas& canvas, const RECT& dirty) override;
+ public:
+  // Fits the zoom again after a size change while StretchRatio is on.
+  void SetBounds(int left, int top, int width, int height) override;
+
+ protected:
 
  private:
   // Runs one reader into temp; false when it raised (picture then empty,
@@ -231,6 +261,7 @@ class TPMultiImage : public gui::Control {
   std::string imageName_;
   int16_t tiffPage_ = 0;
   bool autoSize_ = false, center_ = false, editAnnotat_ = false, stretchRatio_ = false;
+  bool stretch_ = false, tileWindow_ = false, scrolling_ = true, showScrollbars_ = true;
   TBorderStyle borderStyle_ = TBorderStyle::bsNone;
   std::string defSaveFilename_;
   TBlitMode blitMode_ = TBlitMode::sLight;

@@ -1,0 +1,144 @@
+#include "image/viewlayout.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace image::view {
+namespace {
+
+// Truncation toward zero, saturated to the int range (and 0 for NaN), so
+// an extreme zoom never turns into undefined conversions.
+int Trunc(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= double(INT_MAX)) return INT_MAX;
+  if (v <= double(INT_MIN)) return INT_MIN;
+  return int(v);
+}
+
+int Half(int v) { return v / 2; }  // toward zero
+
+int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
+
+}  // namespace
+
+Rect PlainPlacement(Size picture, Size client, bool center) {
+  Rect r{0, 0, picture.width, picture.height};
+  if (center) {
+    r.left = Half(client.width - picture.width);
+    r.top = Half(client.height - picture.height);
+  }
+  return r;
+}
+
+ScaledPlacement PlaceScaled(Size bitmap, Size control, double zoom, int scrollX, int scrollY, int strip,
+                            bool center) {
+  ScaledPlacement p;
+  if (!(zoom > 0) || bitmap.width <= 0 || bitmap.height <= 0) return p;
+  const int W = control.width, H = control.height;
+  const int SW = Trunc(bitmap.width * zoom), SH = Trunc(bitmap.height * zoom);
+  if (SW <= W && SH <= H) {  // fits: no bars
+    p.source = {0, 0, bitmap.width, bitmap.height};
+    p.dest = {0, 0, SW, SH};
+    if (center) {
+      p.centerOffsetX = int16_t(Half(W - SW));
+      p.centerOffsetY = int16_t(Half(H - SH));
+      p.dest.left += p.centerOffsetX;
+      p.dest.top += p.centerOffsetY;
+    }
+    return p;
+  }
+  p.strip = strip;
+  const int viewW = std::max(0, W - strip), viewH = std::max(0, H - strip);
+  if (SW <= W) {  // taller only
+    p.source = {0, 0, bitmap.width, Trunc(viewH / zoom)};
+    p.dest = {0, 0, SW, viewH};
+    if (center) p.centerOffsetX = int16_t(Half(W - SW));
+    p.dest.left += p.centerOffsetX;
+  } else if (SH <= H) {  // wider only
+    p.source = {0, 0, Trunc(viewW / zoom), bitmap.height};
+    p.dest = {0, 0, viewW, SH};
+    if (center) p.centerOffsetY = int16_t(Half(H - SH));
+    p.dest.top += p.centerOffsetY;
+  } else {
+    p.source = {0, 0, Trunc(viewW / zoom), Trunc(viewH / zoom)};
+    p.dest = {0, 0, viewW, viewH};
+  }
+  p.source.width = std::min(p.source.width, bitmap.width);
+  p.source.height = std::min(p.source.height, bitmap.height);
+  // Never read past the bitmap: the last full screen is as far as it goes.
+  p.scrollX = Clamp(scrollX, 0, bitmap.width - p.source.width);
+  p.scrollY = Clamp(scrollY, 0, bitmap.height - p.source.height);
+  p.source.left = p.scrollX;
+  p.source.top = p.scrollY;
+  return p;
+}
+
+double FitZoom(Size bitmap, Size control) {
+  if (bitmap.width <= 0 || bitmap.height <= 0) return 0;
+  const double byHeight = double(control.height) / bitmap.height;
+  const double byWidth = double(control.width) / bitmap.width;
+  return byHeight < byWidth ? byHeight : byWidth;
+}
+
+ScrollBarLayout LayoutScrollBars(const ScrollBarInput& in) {
+  ScrollBarLayout l;
+  const int W = in.control.width, H = in.control.height, S = in.barWidth;
+  l.needed = in.hasGraphic && !in.stretched && in.zoom > 0 &&
+             (Trunc(in.picture.width * in.zoom) > W || Trunc(in.picture.height * in.zoom) > H) &&
+             in.scrolling && in.showScrollbars;
+  if (!l.needed) return l;
+  l.vert = {W - S, 1, S, H - S - 1};
+  l.horz = {1, H - S, W - S - 1, S};
+  l.corner = {W - S, H - S, S, S};
+  auto range = [&](int picture, int extent, int scroll, int& max, int& pos) {
+    max = std::max(0, Trunc(picture * in.zoom - extent + S));
+    pos = max == 0 ? 0 : Clamp(Trunc(scroll * in.zoom), 0, max);
+  };
+  range(in.picture.width, W, in.scrollX, l.horzMax, l.horzPos);
+  range(in.picture.height, H, in.scrollY, l.vertMax, l.vertPos);
+  return l;
+}
+
+void ScrollBackForHiddenBars(Size bitmap, Size control, double zoom, int& scrollX, int& scrollY) {
+  if (!(zoom > 0)) return;
+  auto back = [zoom](int picture, int extent, int& scroll) {
+    const int gap = Trunc(extent - (picture - scroll) * zoom);
+    if (extent < picture * zoom && gap > 0) scroll = std::max(0, Trunc(scroll - gap / zoom) - 1);
+  };
+  back(bitmap.width, control.width, scrollX);
+  back(bitmap.height, control.height, scrollY);
+}
+
+int ScrollFromBarPosition(int position, double zoom) {
+  return zoom > 0 ? std::max(0, Trunc(position / zoom)) : 0;
+}
+
+std::vector<Point> TileOrigins(Size tile, Size control) {
+  std::vector<Point> out;
+  if (tile.width <= 0 || tile.height <= 0) return out;
+  for (int y = 0; y < control.height; y += tile.height)
+    for (int x = 0; x < control.width; x += tile.width) out.push_back({x, y});
+  return out;
+}
+
+std::vector<Rect> AroundPicture(Rect dest, Size area) {
+  std::vector<Rect> out;
+  auto add = [&](int l, int t, int w, int h) {
+    if (w > 0 && h > 0) out.push_back({l, t, w, h});
+  };
+  const int x0 = Clamp(dest.left, 0, area.width), y0 = Clamp(dest.top, 0, area.height);
+  const int x1 = Clamp(dest.left + std::max(0, dest.width), 0, area.width);
+  const int y1 = Clamp(dest.top + std::max(0, dest.height), 0, area.height);
+  if (x0 >= x1 || y0 >= y1) {
+    add(0, 0, area.width, area.height);
+    return out;
+  }
+  add(0, 0, area.width, y0);
+  add(0, y1, area.width, area.height - y1);
+  add(0, y0, x0, y1 - y0);
+  add(x1, y0, area.width - x1, y1 - y0);
+  return out;
+}
+
+}  // namespace image::view
