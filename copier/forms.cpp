@@ -6,10 +6,8 @@
 
 namespace copier {
 
-TAboutForm* AboutForm = nullptr;
 TProgressForm* ProgressForm = nullptr;
 TNextPageForm* NextPageForm = nullptr;
-TCreditsForm* CreditsForm = nullptr;
 
 void TProgressForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("ProgressCancelBitBtnClick", this, &TProgressForm::ProgressCancelBitBtnClick);

@@ -1,13 +1,10 @@
 // The copier's secondary forms, laid out by their form resources.
 #pragma once
+#include "copier/aboutform.h"
+#include "copier/creditsform.h"
 #include "gui/form.h"
 
 namespace copier {
-
-class TAboutForm : public gui::Form {
- public:
-  TAboutForm() : Form("TAboutForm") {}
-};
 
 // The copy progress: printing text, gauge and Cancel.
 class TProgressForm : public gui::Form {
@@ -33,14 +30,7 @@ class TNextPageForm : public gui::Form {
   void BindHandlers(gui::HandlerTable& table) override;
 };
 
-class TCreditsForm : public gui::Form {
- public:
-  TCreditsForm() : Form("TCreditsForm") {}
-};
-
-extern TAboutForm* AboutForm;
 extern TProgressForm* ProgressForm;
 extern TNextPageForm* NextPageForm;
-extern TCreditsForm* CreditsForm;
 
 }  // namespace copier

@@ -3,17 +3,25 @@
 #include <string>
 
 #include "copier/capsform.h"
+#include "copier/copiestext.h"
 #include "copier/copyjob.h"
 #include "copier/forms.h"
+#include "copier/help.h"
+#include "copier/links.h"
 #include "copier/sizepercent.h"
 #include "copier/state.h"
 #include "copier/millimetres.h"
+#include "copier/spintext.h"
 #include "gui/application.h"
 #include "gui/bitbtn.h"
 #include "gui/checkbox.h"
+#include "gui/dialogs.h"
 #include "gui/gauge.h"
+#include "gui/label.h"
 #include "gui/panel.h"
 #include "gui/radiogroup.h"
+#include "gui/scrollbar.h"
+#include "gui/speedbutton.h"
 #include "gui/spinedit.h"
 #include "gui/timer.h"
 
@@ -29,6 +37,25 @@ void TTRForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("PMultiImage1Progress", this, &TTRForm::PMultiImage1Progress);
   table.Add("CopyBitBtnClick", this, &TTRForm::CopyBitBtnClick);
   table.Add("CopyPanelClick", this, &TTRForm::CopyPanelClick);
+  table.Add("Pad0ButtonClick", this, &TTRForm::Pad0ButtonClick);
+  table.Add("Pad1ButtonClick", this, &TTRForm::Pad1ButtonClick);
+  table.Add("Pad2ButtonClick", this, &TTRForm::Pad2ButtonClick);
+  table.Add("Pad3ButtonClick", this, &TTRForm::Pad3ButtonClick);
+  table.Add("Pad4ButtonClick", this, &TTRForm::Pad4ButtonClick);
+  table.Add("Pad5ButtonClick", this, &TTRForm::Pad5ButtonClick);
+  table.Add("Pad6ButtonClick", this, &TTRForm::Pad6ButtonClick);
+  table.Add("Pad7ButtonClick", this, &TTRForm::Pad7ButtonClick);
+  table.Add("Pad8ButtonClick", this, &TTRForm::Pad8ButtonClick);
+  table.Add("Pad9ButtonClick", this, &TTRForm::Pad9ButtonClick);
+  table.Add("BackSpaceBitBtnClick", this, &TTRForm::BackSpaceBitBtnClick);
+  table.Add("CollateCheckBoxClick", this, &TTRForm::CollateCheckBoxClick);
+  table.Add("ContrastScrollBarChange", this, &TTRForm::ContrastScrollBarChange);
+  table.Add("BWButtonClick", this, &TTRForm::BWButtonClick);
+  table.Add("SelectPrinterBitBtnClick", this, &TTRForm::SelectPrinterBitBtnClick);
+  table.Add("HelpBitBtnClick", this, &TTRForm::HelpBitBtnClick);
+  table.Add("AboutBitBtnClick", this, &TTRForm::AboutBitBtnClick);
+  table.Add("ExitBitBtnClick", this, &TTRForm::ExitBitBtnClick);
+  table.Add("LogoImageDblClick", this, &TTRForm::LogoImageDblClick);
 }
 
 void TTRForm::FormShow(gui::Object*) {
@@ -85,6 +112,62 @@ void TTRForm::PMultiImage1Progress(gui::Object*, int16_t progress, const std::st
   if (state.CancelRequested) cancel = true;
   gui::App().ProcessMessages();
 }
+
+void TTRForm::SetCopiesText(const std::string& text) {
+  Find<gui::SpinEdit>("PrintCopiesSpinEdit")->SetValue(IntegerOr(text, 1));
+  Repaint();
+}
+
+void TTRForm::PadDigit(int digit) {
+  SetCopiesText(CopiesTextAfterDigit(SpinEditText(*Find<gui::SpinEdit>("PrintCopiesSpinEdit")), digit));
+}
+
+void TTRForm::Pad0ButtonClick(gui::Object*) { PadDigit(0); }
+void TTRForm::Pad1ButtonClick(gui::Object*) { PadDigit(1); }
+void TTRForm::Pad2ButtonClick(gui::Object*) { PadDigit(2); }
+void TTRForm::Pad3ButtonClick(gui::Object*) { PadDigit(3); }
+void TTRForm::Pad4ButtonClick(gui::Object*) { PadDigit(4); }
+void TTRForm::Pad5ButtonClick(gui::Object*) { PadDigit(5); }
+void TTRForm::Pad6ButtonClick(gui::Object*) { PadDigit(6); }
+void TTRForm::Pad7ButtonClick(gui::Object*) { PadDigit(7); }
+void TTRForm::Pad8ButtonClick(gui::Object*) { PadDigit(8); }
+void TTRForm::Pad9ButtonClick(gui::Object*) { PadDigit(9); }
+
+void TTRForm::BackSpaceBitBtnClick(gui::Object*) {
+  SetCopiesText(CopiesTextAfterBackspace(SpinEditText(*Find<gui::SpinEdit>("PrintCopiesSpinEdit"))));
+}
+
+void TTRForm::CollateCheckBoxClick(gui::Object*) {
+  if (Find<gui::CheckBox>("CollateCheckBox")->Checked()) Find<gui::CheckBox>("MultiPageCheckBox")->SetChecked(true);
+}
+
+void TTRForm::ContrastScrollBarChange(gui::Object*) {
+  Find<gui::Gauge>("ContrastGauge")->SetProgress(Find<gui::ScrollBar>("ContrastScrollBar")->Position());
+  Repaint();
+}
+
+void TTRForm::BWButtonClick(gui::Object*) { Find<gui::SpeedButton>("BWButton")->SetDown(true); }
+
+void TTRForm::SelectPrinterBitBtnClick(gui::Object*) {
+  Find<gui::PrinterSetupDialog>("PrinterSetupDialog")->Execute();
+}
+
+void TTRForm::HelpBitBtnClick(gui::Object*) { OpenHelpContents(); }
+
+void TTRForm::AboutBitBtnClick(gui::Object*) {
+  if (!AboutForm) return;
+  const CopierState& state = State();
+  AboutForm->Find<gui::Label>("AboutCompanyField")->SetCaption(state.CompanyName);
+  AboutForm->Find<gui::Label>("AboutVersionField")->SetCaption("Trevalex " + state.VersionNumber);
+  AboutForm->ShowModal();
+}
+
+void TTRForm::ExitBitBtnClick(gui::Object*) {
+  State().CancelRequested = true;
+  gui::App().Terminate();
+}
+
+void TTRForm::LogoImageDblClick(gui::Object*) { OpenLink(BrandingLink()); }
 
 void UpdateNaturalSizePercent() {
   CopierState& state = State();

@@ -27,8 +27,39 @@ class TTRForm : public gui::Form {
   // gauge and passes a cancel on to the running operation.
   void PMultiImage1Progress(gui::Object* sender, int16_t progress, const std::string& message, bool& cancel);
 
+  // The keypad: each digit button appends its digit to the number of copies
+  // (kept from 1 to 99); backspace drops the last digit.
+  void Pad0ButtonClick(gui::Object* sender);
+  void Pad1ButtonClick(gui::Object* sender);
+  void Pad2ButtonClick(gui::Object* sender);
+  void Pad3ButtonClick(gui::Object* sender);
+  void Pad4ButtonClick(gui::Object* sender);
+  void Pad5ButtonClick(gui::Object* sender);
+  void Pad6ButtonClick(gui::Object* sender);
+  void Pad7ButtonClick(gui::Object* sender);
+  void Pad8ButtonClick(gui::Object* sender);
+  void Pad9ButtonClick(gui::Object* sender);
+  void BackSpaceBitBtnClick(gui::Object* sender);
+  // Collated copies need several pages: checking collate checks them too.
+  void CollateCheckBoxClick(gui::Object* sender);
+  // The gauge under the slider shows its position.
+  void ContrastScrollBarChange(gui::Object* sender);
+  void BWButtonClick(gui::Object* sender);
+  void SelectPrinterBitBtnClick(gui::Object* sender);
+  void HelpBitBtnClick(gui::Object* sender);
+  // Fills the About box with the company and version and shows it.
+  void AboutBitBtnClick(gui::Object* sender);
+  // Cancels a running scan or print and ends the program.
+  void ExitBitBtnClick(gui::Object* sender);
+  // Opens the branding link.
+  void LogoImageDblClick(gui::Object* sender);
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+
+ private:
+  void SetCopiesText(const std::string& text);
+  void PadDigit(int digit);
 };
 
 extern TTRForm* TRForm;

@@ -1,0 +1,31 @@
+#include "copier/aboutform.h"
+
+#include "copier/creditsform.h"
+#include "copier/links.h"
+#include "copier/state.h"
+#include "formlib/maker.h"
+#include "gui/bitbtn.h"
+
+namespace copier {
+
+TAboutForm* AboutForm = nullptr;
+
+void TAboutForm::BindHandlers(gui::HandlerTable& table) {
+  table.Add("AboutOKButtonClick", this, &TAboutForm::AboutOKButtonClick);
+  table.Add("AuthorButtonClick", this, &TAboutForm::AuthorButtonClick);
+  table.Add("LogoImageDblClick", this, &TAboutForm::LogoImageDblClick);
+}
+
+void TAboutForm::AboutOKButtonClick(gui::Object*) { Close(); }
+
+void TAboutForm::AuthorButtonClick(gui::Object*) {
+  if (CreditsForm) {
+    CreditsForm->SetSection(State().Language);
+    CreditsForm->ShowModal();
+  }
+  Find<gui::BitBtn>("AboutOKButton")->SetFocus();
+}
+
+void TAboutForm::LogoImageDblClick(gui::Object*) { OpenLink(formlib::kMakerWebAddress); }
+
+}  // namespace copier

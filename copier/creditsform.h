@@ -1,0 +1,28 @@
+// The credits box: thanks and an OK button, captions from "Orvanell.Msg".
+#pragma once
+#include <string>
+
+#include "gui/form.h"
+
+namespace copier {
+
+class TCreditsForm : public gui::Form {
+ public:
+  TCreditsForm() : Form("TCreditsForm") {}
+  // The section of "Orvanell.Msg" the captions come from.
+  void SetSection(const std::string& section) { section_ = section; }
+  // Sizes the form around its panel and reads its captions ("Problem" when
+  // the file or a key is missing).
+  void FormShow(gui::Object* sender);
+  void OKButtonClick(gui::Object* sender);
+
+ protected:
+  void BindHandlers(gui::HandlerTable& table) override;
+
+ private:
+  std::string section_;
+};
+
+extern TCreditsForm* CreditsForm;
+
+}  // namespace copier
