@@ -332,36 +332,41 @@ bool ReadImageFile(Reader reader, const std::string& fileName, int16_t bits, int
   return ok;
 }
 
-bool ReadPcdFile(const std::string& fileName, int16_t bits, int16_t dither, int16_t pcdMode,
-                 Bitmap& bitmap, void* data, ProgressProc progress) {
-  imagelib::ReadPcdProc entry = nullptr;
-  if (!BindEntry(Library::Codec, "readpcdfile", entry)) return false;
+namespace {
+
+// Binds a reader entry, checks the file and takes the picture it read.
+template <typename Proc, typename Call>
+bool ReadThrough(Library lib, const char* entryName, const std::string& fileName, Bitmap& bitmap, Call call) {
+  Proc entry = nullptr;
+  if (!BindEntry(lib, entryName, entry)) return false;
   if (!CheckFileForOperation(fileName)) return false;
   SetProgressText("Reading " + fileName);
   const std::string name = BoundedName(fileName);
   HBITMAP bmp = nullptr;
   HPALETTE pal = nullptr;
   bool threw = false;
-  int16_t result = Guarded([&] {
-    return entry(name.c_str(), bits, dither, pcdMode, &bmp, &pal, data, progress, 0);
-  }, threw);
-  return FinishRead(Library::Codec, result, threw, bmp, pal, bitmap);
+  int16_t result = Guarded([&] { return call(entry, name.c_str(), &bmp, &pal); }, threw);
+  return FinishRead(lib, result, threw, bmp, pal, bitmap);
+}
+
+}  // namespace
+
+bool ReadPcdFile(const std::string& fileName, int16_t bits, int16_t dither, int16_t pcdMode,
+                 Bitmap& bitmap, void* data, ProgressProc progress) {
+  return ReadThrough<imagelib::ReadPcdProc>(
+      Library::Codec, "readpcdfile", fileName, bitmap,
+      [&](imagelib::ReadPcdProc entry, const char* name, HBITMAP* bmp, HPALETTE* pal) {
+        return entry(name, bits, dither, pcdMode, bmp, pal, data, progress, 0);
+      });
 }
 
 bool ReadTifFile(const std::string& fileName, int16_t bits, int16_t dither, int16_t page,
                  Bitmap& bitmap, void* data, ProgressProc progress) {
-  imagelib::ReadTifProc entry = nullptr;
-  if (!BindEntry(Library::Tiff, "readtiffile", entry)) return false;
-  if (!CheckFileForOperation(fileName)) return false;
-  SetProgressText("Reading " + fileName);
-  const std::string name = BoundedName(fileName);
-  HBITMAP bmp = nullptr;
-  HPALETTE pal = nullptr;
-  bool threw = false;
-  int16_t result = Guarded([&] {
-    return entry(name.c_str(), bits, dither, page, 100, &bmp, &pal, data, progress, 0);
-  }, threw);
-  return FinishRead(Library::Tiff, result, threw, bmp, pal, bitmap);
+  return ReadThrough<imagelib::ReadTifProc>(
+      Library::Tiff, "readtiffile", fileName, bitmap,
+      [&](imagelib::ReadTifProc entry, const char* name, HBITMAP* bmp, HPALETTE* pal) {
+        return entry(name, bits, dither, page, 100, bmp, pal, data, progress, 0);
+      });
 }
 
 bool WriteTifFile(const std::string& fileName, int16_t compression, bool append, int16_t bits,

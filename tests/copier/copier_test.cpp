@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "copier/capsform.h"
+#include "tests/copier/forget_forms.h"
 #include "copier/datafolder.h"
 #include "copier/forms.h"
 #include "copier/mainblock.h"
@@ -122,18 +123,7 @@ class StartUpTest : public ::testing::Test {
   }
 
   void Forget() {
-    gui::App().Reset();
-    TRForm = nullptr;
-    AboutForm = nullptr;
-    ProgressForm = nullptr;
-    NextPageForm = nullptr;
-    CreditsForm = nullptr;
-    CapsForm = nullptr;
-    formlib::MessageForm = nullptr;
-    formlib::WelcomeForm = nullptr;
-    formlib::WWWConnectForm = nullptr;
-    formlib::LibraryForm = nullptr;
-    State() = CopierState{};
+    testing::ForgetCopierForms();
     dialogs_.clear();
   }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "copier/capsform.h"
+#include "tests/copier/forget_forms.h"
 #include "copier/copyjob.h"
 #include "copier/millimetres.h"
 #include "copier/forms.h"
@@ -173,18 +174,7 @@ class CopyJobTest : public ::testing::Test {
 
   void TearDown() override {
     if (gui::Printer().Printing()) gui::Printer().Abort();
-    gui::App().Reset();
-    TRForm = nullptr;
-    AboutForm = nullptr;
-    ProgressForm = nullptr;
-    NextPageForm = nullptr;
-    CreditsForm = nullptr;
-    CapsForm = nullptr;
-    formlib::MessageForm = nullptr;
-    formlib::WelcomeForm = nullptr;
-    formlib::WWWConnectForm = nullptr;
-    formlib::LibraryForm = nullptr;
-    State() = CopierState{};
+    testing::ForgetCopierForms();
     SetTempTiffFileForTesting("");
     SetScannerLibraryForTesting("");
     gui::Printer().UseSystemPrinters();
