@@ -227,6 +227,12 @@ class TPMultiImage : public gui::Control {
   gui::Color BaseColor = gui::clBtnFace;
   int AnnoDrawParam = 0;
 
+  // --- message animations (animation.cpp) ---------------------------------------
+  // Ends a running scrolling message or credit roll; clearPicture empties
+  // the picture as well.
+  void StopMessageAnimation(bool clearPicture);
+  bool MessageAnimationRunning() const { return scrollingMessage_ || creditMessage_; }
+
   bool SetProperty(const std::string& name, const gui::formfile::Value& value) override;
   bool BindEvent(const std::string& event, const std::string& handler, const gui::HandlerTable& table,
                  int line) override;
@@ -271,6 +277,7 @@ class TPMultiImage : public gui::Control {
   bool componentLoaded_ = false;
   bool resetViewPending_ = false;
   bool tiffInfoOk_ = false;
+  bool scrollingMessage_ = false, creditMessage_ = false;
 
   std::string infoFormat_, infoCompression_;
   int infoWidth_ = 0, infoHeight_ = 0, infoFileSize_ = 0;
