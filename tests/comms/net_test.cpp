@@ -420,15 +420,16 @@ TEST(WinsockDispatcher, AFailedPeerIsReportedOnceAndTheOwnerMayCloseOnIt) {
   }
 }
 
-// A peer that sends and closes at once: every byte is delivered, also what
-// was still in the socket when the close was seen.
+// A peer that sends ten times what the input ring holds and closes at once:
+// every byte is delivered, also what was still in the socket when the close
+// was seen.
 TEST(WinsockDispatcher, DataJustBeforeAGracefulCloseIsDelivered) {
   Session s(false, false, 23117, 0);
   Client peer(23117);
   ASSERT_TRUE(peer.connected);
   ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnAccepted); }));
   std::string data;
-  for (int i = 0; i < 3000; ++i) data += static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 40000; ++i) data += static_cast<char>('a' + i % 26);
   peer.Send(data);
   peer.Close();
   ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnPeerClosed) && s.received.size() >= data.size(); }))
