@@ -419,7 +419,9 @@ TEST_F(ConnectTest, Message92NamesTheFamilyRecordOnEveryTry) {
 TEST_F(ConnectTest, AnOutcomeThatCannotBeRecordedShowsMessage92) {
   // No registry key may have a name this long, so "On" cannot be written
   // for this language (whose news file the host does not have: 404).
-  SetFamily("2", std::string(300, 'x'));
+  const std::string language(300, 'x');
+  ASSERT_EQ(HttpDownloadToFile("http://" + kHost + "/download/text/tqn" + language + ".ini", TempFolder()), 404);
+  SetFamily("2", language);
   PressOk();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].rfind("message ", 0), 0u) << seen[0];
