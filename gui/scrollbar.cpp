@@ -51,7 +51,7 @@ bool ScrollBar::OnScroll(int code, int pos) {
     case SB_BOTTOM: p = max_; break;
     default: break;
   }
-  if (onScroll) onScroll(this);
+  if (onScroll && code >= SB_LINEUP && code <= SB_ENDSCROLL) onScroll(this, ScrollCode(code), p);
   SetPosition(p);
   return true;
 }
@@ -70,7 +70,7 @@ bool ScrollBar::SetProperty(const std::string& name, const formfile::Value& v) {
 
 bool ScrollBar::BindEvent(const std::string& event, const std::string& handler, const HandlerTable& table, int line) {
   if (event == "OnChange") onChange = table.Get<void(Object*)>(handler, event, line);
-  else if (event == "OnScroll") onScroll = table.Get<void(Object*)>(handler, event, line);
+  else if (event == "OnScroll") onScroll = table.Get<void(Object*, ScrollCode, int&)>(handler, event, line);
   else return Control::BindEvent(event, handler, table, line);
   return true;
 }
