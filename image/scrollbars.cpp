@@ -7,8 +7,10 @@
 namespace image {
 namespace {
 
+// Windows keeps a size of -1 as 0: both mean out of sight.
 void Place(gui::Control& c, const view::Rect& r) {
-  if (c.Left() != r.left || c.Top() != r.top || c.Width() != r.width || c.Height() != r.height)
+  auto same = [](int a, int b) { return a == b || (a <= 0 && b <= 0); };
+  if (c.Left() != r.left || c.Top() != r.top || !same(c.Width(), r.width) || !same(c.Height(), r.height))
     c.SetBounds(r.left, r.top, r.width, r.height);
 }
 
