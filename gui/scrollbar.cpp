@@ -26,8 +26,11 @@ void ScrollBar::SetParams(int position, int min, int max) {
   const bool changed = position != position_;
   position_ = position;
   if (Handle()) {
+    // Drawn with the next paint, not at once: a bar set on every repaint
+    // of its owner costs no drawing of its own then.
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_POS, min_, max_, 0, position_, 0};
-    ::SetScrollInfo(Handle(), SB_CTL, &si, TRUE);
+    ::SetScrollInfo(Handle(), SB_CTL, &si, FALSE);
+    ::InvalidateRect(Handle(), nullptr, FALSE);
   }
   if (changed && onChange) onChange(this);
 }
