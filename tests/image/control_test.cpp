@@ -73,7 +73,10 @@ TEST_F(Control, StartsWithThePublishedInitialValuesAndClampsItsPercentages) {
   EXPECT_EQ(image->PCDMode, TPCDMode::pcd_BASE4);
   EXPECT_EQ(image->FXDelay, 25);
   EXPECT_EQ(image->FXColRowThick, 4);
-  EXPECT_EQ(image->ScrollbarWidth, 12);
+  EXPECT_EQ(image->ScrollbarWidth(), 12);
+  EXPECT_EQ(image->GrabHandCursor(), 5);
+  EXPECT_TRUE(image->TabStop());
+  EXPECT_TRUE(image->TextTransParent());
   EXPECT_EQ(image->B_W_CopyFlags, FlagBit(TBWImageFlags::C_DEL));
   EXPECT_EQ(image->JPegSaveQuality(), 25);
   EXPECT_DOUBLE_EQ(image->Version(), 4.6);
