@@ -99,6 +99,8 @@ void BeginDocument() {
   ProgressForm->Find<gui::Image>("FaxImage")->SetVisible(fax);
   ProgressForm->Find<gui::Image>("PrinterImage")->SetVisible(!fax);
   ShowLabel(state.PrintingMsg);
+  // The print queue and the PDF printer name the job after its title.
+  if (gui::Printer().Title().empty()) gui::Printer().SetTitle(kPrintJobTitle);
   gui::Printer().BeginDoc();
   Gauge()->Hide();
   // A cancel that came during the scan does not stop the pages received
