@@ -9,6 +9,7 @@
 //   TrevalexDriver rect                 print the main window as WxH+X+Y
 //   TrevalexDriver copy [--copies N] [--bw|--grey|--colour] [seconds]
 //                                       one copy, returns when the panel is ready again
+//   TrevalexDriver click CAPTION        click the main window's button of that caption
 //   TrevalexDriver close [seconds]      close the main window
 //
 // Exit code 0 on success; 1 with a line on stderr saying what went wrong.
@@ -151,7 +152,7 @@ int Copy(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  const int seconds = argc > 2 && command != "copy" ? std::atoi(argv[2]) : 60;
+  const int seconds = argc > 2 && command != "copy" && command != "click" ? std::atoi(argv[2]) : 60;
   if (command == "ready") {
     return WaitReady(seconds) ? 0 : Fail("the copier did not turn ready");
   }
@@ -164,6 +165,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "copy") return Copy(argc, argv);
+  if (command == "click" && argc > 2) {
+    HWND window = MainWindow();
+    const std::string caption = argv[2];
+    HWND button = window ? ChildWithText(window, std::wstring(caption.begin(), caption.end()).c_str()) : nullptr;
+    if (!button) return Fail("no such button");
+    PostMessageW(button, BM_CLICK, 0, 0);
+    return 0;
+  }
   if (command == "close") {
     HWND window = MainWindow();
     if (!window) return 0;
@@ -171,5 +180,5 @@ int main(int argc, char** argv) {
     for (int waited = 0; waited < seconds * 1000 && IsWindow(window); waited += 50) Sleep(50);
     return IsWindow(window) ? Fail("the copier did not close") : 0;
   }
-  return Fail("usage: TrevalexDriver ready|rect|copy|close ...");
+  return Fail("usage: TrevalexDriver ready|rect|copy|click|close ...");
 }
