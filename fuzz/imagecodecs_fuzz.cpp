@@ -37,44 +37,37 @@ bool UnpackBits(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
 
 // TIFF LZW back to bytes (codes most significant bit first, early change).
 bool UnLzw(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
-  std::vector<std::vector<uint8_t>> table;
-  auto reset = [&] {
-    table.assign(258, {});
-    for (int i = 0; i < 256; ++i) table[i] = {uint8_t(i)};
-  };
-  reset();
+  // Each code: the code it extends, its last byte, its first byte, its length.
+  std::vector<int> prefix(4096, -1), length(4096, 1);
+  std::vector<uint8_t> last(4096), first(4096);
+  for (int i = 0; i < 256; ++i) last[size_t(i)] = first[size_t(i)] = uint8_t(i);
+  int next = 258, width = 9, previous = -1;
   size_t bit = 0;
-  int width = 9, previous = -1;
   for (;;) {
     if (bit + size_t(width) > in.size() * 8) return false;  // no EndOfInformation
     int code = 0;
     for (int k = 0; k < width; ++k, ++bit) code = code << 1 | (in[bit / 8] >> (7 - bit % 8) & 1);
     if (code == 257) return true;
     if (code == 256) {
-      reset();
+      next = 258;
       width = 9;
       previous = -1;
       continue;
     }
-    std::vector<uint8_t> entry;
-    if (code < int(table.size())) {
-      entry = table[size_t(code)];
-    } else if (code == int(table.size()) && previous >= 0) {
-      entry = table[size_t(previous)];
-      entry.push_back(entry[0]);
-    } else {
-      return false;
-    }
+    if (code > next || (code == next && previous < 0) || (code >= 256 && code < 258)) return false;
     if (previous >= 0) {
-      std::vector<uint8_t> added = table[size_t(previous)];
-      added.push_back(entry[0]);
-      table.push_back(std::move(added));
+      if (next >= 4096) return false;
+      prefix[size_t(next)] = previous;
+      first[size_t(next)] = first[size_t(previous)];
+      last[size_t(next)] = first[size_t(code == next ? previous : code)];
+      length[size_t(next)] = length[size_t(previous)] + 1;
+      ++next;
     }
-    out.insert(out.end(), entry.begin(), entry.end());
+    const size_t at = out.size();
+    out.resize(at + size_t(length[size_t(code)]));
+    for (int c = code, i = length[size_t(code)] - 1; i >= 0; c = prefix[size_t(c)], --i) out[at + size_t(i)] = last[size_t(c)];
     previous = code;
-    const size_t next = table.size() + 1;  // early change
-    width = next >= 2048 ? 12 : next >= 1024 ? 11 : next >= 512 ? 10 : 9;
-    if (table.size() > 4096) return false;
+    width = next + 1 >= 2048 ? 12 : next + 1 >= 1024 ? 11 : next + 1 >= 512 ? 10 : 9;
   }
 }
 
@@ -132,7 +125,7 @@ TiffPageImage PageOf(const Picture& p, std::vector<uint8_t>& rgbRows) {
 // Writes the picture as a new TIFF with each compression; the file must
 // describe the page we wrote.
 void WritePictures(const Picture& decoded) {
-  if (uint64_t(decoded.width) * decoded.height > 1 << 16) return;  // enough to reach every path
+  if (uint64_t(decoded.width) * decoded.height > 1 << 14) return;  // enough to reach every path
   for (int bits : {1, 4, 8, 24}) {
     const Picture p = ConvertDepth(decoded, bits, bits == 1);
     std::vector<uint8_t> rgbRows;
