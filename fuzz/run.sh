@@ -36,7 +36,7 @@ virtualscanner    4096       -                                  fuzz/virtualscan
 target_names() { sed -e '/^\s*$/d' -e '/^\s*#/d' <<<"$TARGETS" | awk '{print $1}'; }
 
 usage() {
-  sed -n '4,7p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '5,7p' "$0" | sed 's/^# \{0,1\}//' >&2
   echo "targets: $(target_names | tr '\n' ' ')" >&2
   exit 2
 }
