@@ -235,14 +235,10 @@ LRESULT Control::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_PAINT:
       if (!original_) {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(hwnd_, &ps);
-        {
-          Canvas canvas(dc);
-          ::SelectObject(dc, FontHandle());
-          OnPaint(canvas, ps.rcPaint);
-        }
-        ::EndPaint(hwnd_, &ps);
+        PaintDc paint(hwnd_);
+        Canvas canvas(paint.Get());
+        ::SelectObject(paint.Get(), FontHandle());
+        OnPaint(canvas, paint.Dirty());
         return 0;
       }
       break;

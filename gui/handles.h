@@ -94,6 +94,24 @@ class WindowDc {
   HDC dc_;
 };
 
+// A window's paint: BeginPaint, and EndPaint however the painting ends (a
+// paint that is never ended leaves the window invalid, so it is asked to
+// paint again and again).
+class PaintDc {
+ public:
+  explicit PaintDc(HWND hwnd) : hwnd_(hwnd), dc_(::BeginPaint(hwnd, &ps_)) {}
+  ~PaintDc() { ::EndPaint(hwnd_, &ps_); }
+  PaintDc(const PaintDc&) = delete;
+  PaintDc& operator=(const PaintDc&) = delete;
+  HDC Get() const { return dc_; }
+  const RECT& Dirty() const { return ps_.rcPaint; }
+
+ private:
+  HWND hwnd_;
+  PAINTSTRUCT ps_{};
+  HDC dc_;
+};
+
 // Selects an object into a DC for a scope and puts the previous one back.
 class SelectGuard {
  public:

@@ -452,11 +452,9 @@ bool DdbToDib(const Bitmap& bitmap, HPALETTE palette, int16_t bits, HGLOBAL& dib
 
 void StartBinding() {
   SuiteState& s = State();
-  // "4" + the locale's decimal separator + "6", read back in that locale.
-  char sep[8] = {};
-  if (!::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, sep, sizeof sep)) std::strcpy(sep, ".");
-  const std::string text = std::string("4") + sep + "6";
-  s.version = (text == "4.6" || text == "4,6") ? 4.6 : 40.0;
+  // The number itself, not a text read back in the user's locale: that
+  // gave 40 where the decimal separator is neither "." nor ",".
+  s.version = 4.6;
   s.progressText.clear();
   s.lastErrorCode = 0;
   s.lastErrorText.clear();

@@ -356,6 +356,7 @@ void TPMultiImage::SetImageName(const std::string& value) {
   if (ext != ".RES" && !FileExists(imageName_)) {
     picture_.Clear();
     resetViewPending_ = false;
+    if (imageName_.empty()) return;  // no name: an empty control, nothing to report
     StoreError(0, "The file " + imageName_ + " does not exist.");
     DoIlibError();
     return;
@@ -489,7 +490,7 @@ void TPMultiImage::TiffPageStep(int16_t bits, int16_t dither) {
     DoIlibError();
   };
   try {
-    GetImageInfo(imageName_);
+    DescribeTiff(imageName_);
     if (!tiffInfoOk_) {
       // The page could not be described; learn the page count from the
       // first page so that a page past the end is told as such.
@@ -521,7 +522,7 @@ void TPMultiImage::TiffPageStep(int16_t bits, int16_t dither) {
     ReportException(e);
     return;
   }
-  GetImageInfo(imageName_);
+  DescribeTiff(imageName_);
   Install(temp, true, false);
 }
 
@@ -561,19 +562,8 @@ bool TPMultiImage::GetImageInfo(const std::string& fileName, bool reportErrors) 
     infoFileSize_ = int(size);
     return true;
   }
+  if (key == ".TIF") return DescribeTiff(fileName);
   const int fileSize = int(FileSizeOf(fileName));
-  if (key == ".TIF") {
-    TiffInfo info;
-    tiffInfoOk_ = GetTiffInfo(fileName, tiffPage_, info);
-    infoFormat_ = "TIF";
-    infoWidth_ = info.width;
-    infoHeight_ = info.height;
-    infoBits_ = info.bitsPerPixel;
-    infoCompression_ = info.compressionName;
-    infoFileSize_ = fileSize;
-    infoPageCount_ = info.pageCount;
-    return true;
-  }
   if (key == ".DXF") {
     int16_t w = 0, h = 0, b = 0;
     GetDxfInfo(fileName, w, h, b);
@@ -597,6 +587,21 @@ bool TPMultiImage::GetImageInfo(const std::string& fileName, bool reportErrors) 
   infoPageCount_ = 0;
   if (!ok && reportErrors) DoIlibError();
   return ok;
+}
+
+// A TIFF's page `TiffPage`, whatever the file's extension (the page step
+// also reads TIFFs that the codec's file information recognised by content).
+bool TPMultiImage::DescribeTiff(const std::string& fileName) {
+  TiffInfo info;
+  tiffInfoOk_ = GetTiffInfo(fileName, tiffPage_, info);
+  infoFormat_ = "TIF";
+  infoWidth_ = info.width;
+  infoHeight_ = info.height;
+  infoBits_ = info.bitsPerPixel;
+  infoCompression_ = info.compressionName;
+  infoFileSize_ = int(FileSizeOf(fileName));
+  infoPageCount_ = info.pageCount;
+  return true;
 }
 
 // --- saving ------------------------------------------------------------------------

@@ -352,6 +352,7 @@ class TPMultiImage : public gui::Control {
   void PostNotify();
   void ReportException(const std::exception& e);
   bool GetImageInfo(const std::string& fileName, bool reportErrors);
+  bool DescribeTiff(const std::string& fileName);
   int ScreenBits() const;
 
   Bitmap picture_;

@@ -221,6 +221,25 @@ TEST_F(Control, WithoutAnErrorHandlerOneErrorBoxShowsTheText) {
   EXPECT_EQ(form_->finished, 1);
 }
 
+// No name empties the control without a word; a name that is missing is
+// still reported.
+TEST_F(Control, AnEmptyNameEmptiesThePictureSilently) {
+  TPMultiImage* image = Make(false);
+  image->SetImageName(Fixture("fake_red.bmp"));
+  ASSERT_FALSE(image->Picture().Empty());
+  form_->finished = 0;
+  TakeNotifications(image);
+  BoxRecorder boxes;
+  image->SetImageName("");
+  EXPECT_TRUE(image->Picture().Empty());
+  EXPECT_EQ(image->ImageName(), "");
+  EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+  EXPECT_EQ(form_->finished, 0);
+  EXPECT_EQ(TakeNotifications(image), 0);
+  image->SetImageName(Fixture("no_such_file.bmp"));
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"The file image-fixtures\\no_such_file.bmp does not exist."});
+}
+
 TEST_F(Control, AMissingCodecLibraryIsReportedNotSilent) {
   TPMultiImage* image = Make();
   SetLibraryName(Library::Codec, "nosuch_codec.dll");

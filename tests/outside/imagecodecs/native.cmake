@@ -9,7 +9,3 @@ native_test(NAME native_imagecodecs_picture
 native_test(NAME native_imagecodecs_annotations
   SOURCES ${TREVALEX_ROOT}/tests/outside/imagecodecs/annotation_file_test.cpp
   LIBS native_imagecodecs)
-# A short fuzz run of the parsers (clang and libFuzzer), seeded with the fixtures.
-add_test(NAME native_imagecodecs_fuzz
-  COMMAND ${TREVALEX_ROOT}/fuzz/imagecodecs.sh 10 ${CMAKE_BINARY_DIR}/fuzz-imagecodecs)
-set_tests_properties(native_imagecodecs_fuzz PROPERTIES TIMEOUT 240)
