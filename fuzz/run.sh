@@ -24,7 +24,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # name            max input  seed folders besides fuzz/seeds/<name> (- none)  sources, the target first
 TARGETS='
 comms             4096       -                                  fuzz/comms_fuzz.cpp comms/str0.cpp comms/telnet.cpp comms/connection_rings.cpp
-copier            4096       -                                  fuzz/copier_fuzz.cpp formlib/browsercommand.cpp copier/profile.cpp copier/papersizes.cpp copier/capsreport.cpp
+copier            4096       -                                  fuzz/copier_fuzz.cpp formlib/browsercommand.cpp inet/url.cpp copier/profile.cpp copier/papersizes.cpp copier/capsreport.cpp
 gui_formfile      4096       forms                              tests/gui/formfile_fuzz.cpp gui/formfile.cpp gui/colors.cpp
 image_dib         4096       -                                  fuzz/image_dib_fuzz.cpp image/dibrules.cpp
 imagecodecs       65536      tests/outside/imagecodecs/fixtures fuzz/imagecodecs_fuzz.cpp outside/imagecodecs/annotation_file.cpp outside/imagecodecs/byte_file.cpp outside/imagecodecs/ccitt_encoder.cpp outside/imagecodecs/lzw_encoder.cpp outside/imagecodecs/packbits_encoder.cpp outside/imagecodecs/pcx_decoder.cpp outside/imagecodecs/picture_convert.cpp outside/imagecodecs/tga_decoder.cpp outside/imagecodecs/tiff_file.cpp
