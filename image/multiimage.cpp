@@ -204,7 +204,10 @@ void TPMultiImage::GetCreateParams(gui::CreateParams& params) {
 }
 
 bool TPMultiImage::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
-  if (OnAnimationMessage(msg)) return result = 0, true;
+  if (OnAnimationMessage(msg)) {
+    result = 0;
+    return true;
+  }
   if (msg == WM_LBUTTONDOWN && CanFocus() && !Focused()) SetFocus();
   if (msg == WM_COMMAND && editAnnotat_ && anno_.MenuMsg) {
     result = DefaultProc(msg, wp, lp);
