@@ -27,6 +27,7 @@ comms             4096       -                                  fuzz/comms_fuzz.
 copier            4096       -                                  fuzz/copier_fuzz.cpp formlib/browsercommand.cpp inet/url.cpp copier/profile.cpp copier/papersizes.cpp copier/capsreport.cpp
 gui_formfile      4096       forms                              tests/gui/formfile_fuzz.cpp gui/formfile.cpp gui/colors.cpp
 image_dib         4096       -                                  fuzz/image_dib_fuzz.cpp image/dibrules.cpp
+messagefile       4096       -                                  fuzz/messagefile_fuzz.cpp image/messagefile.cpp
 imagecodecs       65536      tests/outside/imagecodecs/fixtures fuzz/imagecodecs_fuzz.cpp outside/imagecodecs/annotation_file.cpp outside/imagecodecs/byte_file.cpp outside/imagecodecs/ccitt_encoder.cpp outside/imagecodecs/lzw_encoder.cpp outside/imagecodecs/packbits_encoder.cpp outside/imagecodecs/pcx_decoder.cpp outside/imagecodecs/picture_convert.cpp outside/imagecodecs/tga_decoder.cpp outside/imagecodecs/tiff_file.cpp
 inet              4096       -                                  fuzz/inet_fuzz.cpp inet/chunked.cpp inet/codecs.cpp inet/headers.cpp inet/linebuffer.cpp inet/memorystream.cpp inet/url.cpp
 scanner           4096       -                                  fuzz/scanner_fuzz.cpp scanner/capability_values.cpp scanner/capability_report.cpp scanner/dib_layout.cpp

@@ -8,6 +8,7 @@
 
 #include "gui/exception.h"
 #include "gui/screen.h"
+#include "image/animation.h"
 #include "image/errorbox.h"
 #include "image/imagelib.h"
 #include "image/imagerules.h"
@@ -216,6 +217,10 @@ void TPMultiImage::GetCreateParams(gui::CreateParams& params) {
 }
 
 bool TPMultiImage::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  if (OnAnimationMessage(msg)) {
+    result = 0;
+    return true;
+  }
   if (msg == WM_LBUTTONDOWN && TabStop() && CanFocus() && !Focused()) SetFocus();
   switch (msg) {
     case WM_GETDLGCODE:  // the shortcut characters come here, not to the form
@@ -348,6 +353,12 @@ void TPMultiImage::ReportException(const std::exception& e) {
 // --- loading ---------------------------------------------------------------------
 
 void TPMultiImage::SetImageName(const std::string& value) {
+  if (transitionRunning_) {
+    StoreError(0, "The picture " + value + " was not loaded: the previous one is still being brought on "
+                  "screen. Load it again when it shows.");
+    DoIlibError();
+    return;
+  }
   const std::string oldAnno = AnnotationFileName();
   imageName_ = value;
   resetViewPending_ = true;
@@ -368,6 +379,7 @@ void TPMultiImage::SetImageName(const std::string& value) {
   const int16_t dither = ImageDither ? 1 : 0;
 
   if (ext == ".WMF" || ext == ".ICO") {
+    StopMessageAnimation(false);
     if (ILUndo) PushUndo(picture_);
     Bitmap temp;
     try {
@@ -383,10 +395,17 @@ void TPMultiImage::SetImageName(const std::string& value) {
     return;
   }
   if (ext == ".SCM" || ext == ".CMS") {
-    // Scrolling message files: the animation is not built yet; the
-    // picture is emptied as the animation would do.
-    if (ILUndo) PushUndo(picture_);
-    picture_.Clear();
+    try {
+      if (ILUndo) PushUndo(picture_);
+      StopMessageAnimation(true);
+      if (ext == ".SCM") StartScrollingMessage(imageName_);
+      else StartCreditList(imageName_);
+    } catch (const std::exception& e) {
+      picture_.Clear();
+      ReportException(e);
+      CommonEnd();
+      return;
+    }
     GetImageInfo(imageName_);
     resetViewPending_ = false;
     return;
@@ -455,6 +474,7 @@ void TPMultiImage::SetImageName(const std::string& value) {
 
 bool TPMultiImage::ReadStep(const ReadFn& reader, Bitmap& temp) {
   try {
+    StopMessageAnimation(false);
     if (!reader(temp)) DoIlibError();
     return true;
   } catch (const std::exception& e) {
@@ -466,11 +486,11 @@ bool TPMultiImage::ReadStep(const ReadFn& reader, Bitmap& temp) {
 
 void TPMultiImage::Install(Bitmap& temp, bool readOk, bool describe) {
   if (ILUndo) PushUndo(picture_);
-  // FXMethod other than FXNone would hand the bitmap to a transition; the
-  // transitions are not built yet, so the picture takes it directly.
   if (temp.Empty()) {
     if (picture_.Empty()) PictureChanged();
     else picture_.Clear();
+  } else if (FXMethod != TFXMethod::FXNone) {
+    RunTransition(temp);
   } else {
     picture_.SetPalette(temp.ReleasePalette());
     picture_.SetHandle(temp.ReleaseHandle());
@@ -491,6 +511,7 @@ void TPMultiImage::TiffPageStep(int16_t bits, int16_t dither) {
   };
   try {
     DescribeTiff(imageName_);
+    StopMessageAnimation(false);
     if (!tiffInfoOk_) {
       // The page could not be described; learn the page count from the
       // first page so that a page past the end is told as such.

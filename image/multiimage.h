@@ -43,6 +43,8 @@
 
 namespace image {
 
+struct MessageAnimationState;  // image/animation.h
+
 using ILMesProgress =
     std::function<void(gui::Object* sender, int16_t progress, const std::string& message, bool& cancel)>;
 using LibError = std::function<void(gui::Object* sender, int16_t errorCode, const std::string& errorString,
@@ -227,11 +229,40 @@ class TPMultiImage : public gui::Control {
   gui::Color BaseColor = gui::clBtnFace;
   int AnnoDrawParam = 0;
 
-  // --- message animations (animation.cpp) ---------------------------------------
-  // Ends a running scrolling message or credit roll; clearPicture empties
-  // the picture as well.
+  // --- message animations and transitions (animation.cpp) --------------------
+  // A ".SCM" file scrolls one line of text from right to left, a ".CMS"
+  // file rolls its lines upward; both move one step per message the host
+  // sends or posts to the control's window (kScrollStepMessage for the
+  // first, kCreditStepMessage for the second), made on every (speed + 1)-th
+  // message. Loading through ImageName starts them; a file that cannot be
+  // shown raises ErrorInvalid (the loader reports it).
+  static constexpr UINT kScrollStepMessage = WM_USER + 1;  // 1025
+  static constexpr UINT kCreditStepMessage = WM_USER + 2;  // 1026
+  void StartScrollingMessage(const std::string& fileName);
+  void StartCreditList(const std::string& fileName);
+  // Ends a running scrolling message or credit roll, giving the control its
+  // colour back; clearPicture empties the picture as well.
   void StopMessageAnimation(bool clearPicture);
   bool MessageAnimationRunning() const { return scrollingMessage_ || creditMessage_; }
+  // Where the animation stands (for tests and hosts; never null).
+  const MessageAnimationState& MessageAnimation();
+  // Makes `incoming` the picture and brings it on screen with the effect of
+  // FXMethod: the effect reveals what Paint then shows, so nothing jumps
+  // after it. While it runs, step messages do nothing and a load through
+  // ImageName is refused (reported through the error path).
+  void RunTransition(Bitmap& incoming);
+  bool TransitionRunning() const { return transitionRunning_; }
+
+ private:
+  bool OnAnimationMessage(UINT msg);
+  void ScrollStep();
+  void CreditStep();
+  void PrepareCreditLine(bool first);
+  MessageAnimationState& Animation();
+  std::unique_ptr<MessageAnimationState> animation_;
+  bool transitionRunning_ = false;
+
+ public:
 
   // --- scroll bars, text overlay, clipboard, keyboard and mouse ---------------
   // (scrollbars.cpp, display.cpp, clipboard.cpp, input.cpp)
