@@ -19,8 +19,8 @@
 // with scroll bars (scrollbars.cpp) and the text overlay; icons and
 // metafiles are drawn as graphics. The clipboard (clipboard.cpp), keys and
 // the mouse (input.cpp: shortcuts, rubber band, grab-hand panning,
-// annotation editing) act on the same picture and view. Transitions keep
-// their settings but do not act yet.
+// annotation editing) act on the same picture and view. Transitions and the
+// scrolling message and credit animations live in animation.cpp.
 //
 // Printing: PrintImage(x, y, width, height) draws the picture onto
 // gui::Printer()'s canvas in printer pixels. With P_Begin_End_Doc False the
