@@ -427,6 +427,21 @@ TEST_F(Screen, CopyReachesAnotherProgramAndItsPictureIsPasted) {
   EXPECT_EQ(UndoBitmap(1), nullptr);
 }
 
+TEST_F(Screen, APasteEndsAMessageAnimationAndGivesTheControlItsOwnColourBack) {
+  TPMultiImage* image = Make(200, 200, 60, 40);
+  image->CopyToClipboard();
+  const std::string file = testing::OutputFolder("clipboard") + "\\news.scm";
+  std::ofstream(file, std::ios::binary)
+      << "/fc|0/fh|-12/fn|Arial/bc|$00FF00/sp|0/sm|Paste over me/eo|";
+  image->SetImageName(file);
+  ASSERT_TRUE(image->MessageAnimationRunning());
+  ASSERT_EQ(image->GetColor(), 0x00FF00);
+  ASSERT_TRUE(image->PasteFromClipboard());
+  EXPECT_FALSE(image->MessageAnimationRunning());
+  EXPECT_EQ(image->GetColor(), gui::clWhite);
+  EXPECT_EQ(image->Picture().Width(), 60);
+}
+
 TEST_F(Screen, AMetafileOnlyClipboardIsPlayedIntoABitmap) {
   TPMultiImage* image = Make(200, 200, 60, 40);
   ChildProcess writer("put-emf");
