@@ -146,19 +146,40 @@ int DibSizeOf(const Bitmap& b) {
   return 40 + colours * 4 + stride * b.Height();
 }
 
-template <class E>
-bool EnumFromIdent(const gui::formfile::Value& v, std::initializer_list<const char*> names, E& out) {
-  const std::string& id = v.AsIdent();
-  int i = 0;
-  for (const char* n : names) {
-    if (id == n) {
-      out = E(i);
-      return true;
-    }
-    ++i;
-  }
-  throw gui::EFormError("unknown value '" + id + "'", v.line);
-}
+// The names form files give the control's enumerated properties.
+template <class T>
+using Named = gui::formfile::Named<T>;
+constexpr Named<TBorderStyle> kBorderStyleNames[] = {{"bsNone", TBorderStyle::bsNone},
+                                                     {"bsSingle", TBorderStyle::bsSingle}};
+constexpr Named<TBWImageFlags> kCopyFlagNames[] = {
+    {"C_DEL", TBWImageFlags::C_DEL}, {"C_AND", TBWImageFlags::C_AND}, {"C_OR", TBWImageFlags::C_OR},
+    {"C_ANTIALIAS", TBWImageFlags::C_ANTIALIAS}, {"C_ANTIALIAS256", TBWImageFlags::C_ANTIALIAS256}};
+constexpr Named<TSortDither> kDitherNames[] = {
+    {"IL_BAYER", TSortDither::IL_BAYER}, {"IL_BURKES", TSortDither::IL_BURKES},
+    {"IL_FLOYD", TSortDither::IL_FLOYD}, {"IL_GRAYSCALE", TSortDither::IL_GRAYSCALE}};
+constexpr Named<TFXMethod> kTransitionNames[] = {
+    {"FXNone", TFXMethod::FXNone},         {"FXHorizontal", TFXMethod::FXHorizontal},
+    {"FXVertical", TFXMethod::FXVertical}, {"FXDiagonal", TFXMethod::FXDiagonal},
+    {"FXDiagonalSquares", TFXMethod::FXDiagonalSquares}, {"FXRectangles", TFXMethod::FXRectangles}};
+constexpr Named<TPCDMode> kPcdModeNames[] = {
+    {"pcd_BASE16", TPCDMode::pcd_BASE16}, {"pcd_BASE4", TPCDMode::pcd_BASE4}, {"pcd_BASE", TPCDMode::pcd_BASE}};
+constexpr Named<TLoadResolution> kReadResolutionNames[] = {
+    {"lColorVga", TLoadResolution::lColorVga}, {"lMonoChrome", TLoadResolution::lMonoChrome},
+    {"lColor16", TLoadResolution::lColor16},   {"lColor256", TLoadResolution::lColor256},
+    {"lColorTrue", TLoadResolution::lColorTrue}, {"lAutoMatic", TLoadResolution::lAutoMatic}};
+constexpr Named<TBlitMode> kBlitModeNames[] = {
+    {"sLight", TBlitMode::sLight}, {"sDark", TBlitMode::sDark}, {"sLightest", TBlitMode::sLightest}};
+constexpr Named<TSaveResolution> kWriteResolutionNames[] = {
+    {"sColorVga", TSaveResolution::sColorVga}, {"sMonoChrome", TSaveResolution::sMonoChrome},
+    {"sColor16", TSaveResolution::sColor16},   {"sColor256", TSaveResolution::sColor256},
+    {"sColorTrue", TSaveResolution::sColorTrue}, {"sJpegGray", TSaveResolution::sJpegGray},
+    {"sAutoMatic", TSaveResolution::sAutoMatic}};
+constexpr Named<TTiffCompression> kTiffCompressionNames[] = {
+    {"sNONE", TTiffCompression::sNONE},         {"sCCITT", TTiffCompression::sCCITT},
+    {"sFAXCCITT3", TTiffCompression::sFAXCCITT3}, {"sFAXCCITT4", TTiffCompression::sFAXCCITT4},
+    {"sLZW", TTiffCompression::sLZW},           {"sPACKBITS", TTiffCompression::sPACKBITS}};
+constexpr Named<gui::MouseButton> kMouseButtonNames[] = {
+    {"mbLeft", gui::MouseButton::Left}, {"mbRight", gui::MouseButton::Right}, {"mbMiddle", gui::MouseButton::Middle}};
 
 }  // namespace
 
@@ -658,9 +679,7 @@ bool TPMultiImage::SetProperty(const std::string& name, const gui::formfile::Val
       {"AutoSize", [](TPMultiImage& c, const auto& v) { c.SetAutoSize(v.AsBool()); }},
       {"Center", [](TPMultiImage& c, const auto& v) { c.SetCenter(v.AsBool()); }},
       {"BorderStyle", [](TPMultiImage& c, const auto& v) {
-         TBorderStyle b{};
-         EnumFromIdent(v, {"bsNone", "bsSingle"}, b);
-         c.SetBorderStyle(b);
+         c.SetBorderStyle(v.AsEnum(kBorderStyleNames, "border style"));
        }},
       {"AutoLoadAnno", [](TPMultiImage& c, const auto& v) { c.AutoLoadAnno = v.AsBool(); }},
       {"AutoSaveAnno", [](TPMultiImage& c, const auto& v) { c.AutoSaveAnno = v.AsBool(); }},
@@ -670,54 +689,36 @@ bool TPMultiImage::SetProperty(const std::string& name, const gui::formfile::Val
       {"ShowScrollbars", [](TPMultiImage& c, const auto& v) { c.SetShowScrollbars(v.AsBool()); }},
       {"B_W_CopyFlags", [](TPMultiImage& c, const auto& v) {
          BWCopyFlags flags = 0;
-         static const char* kNames[] = {"C_DEL", "C_AND", "C_OR", "C_ANTIALIAS", "C_ANTIALIAS256"};
-         for (const std::string& item : v.AsSet()) {
-           bool known = false;
-           for (int i = 0; i < 5; ++i)
-             if (item == kNames[i]) flags |= BWCopyFlags(1u << i), known = true;
-           if (!known) throw gui::EFormError("unknown value '" + item + "'", v.line);
-         }
+         for (const std::string& item : v.AsSet())
+           flags |= FlagBit(gui::formfile::Lookup(item, kCopyFlagNames, "copy flag", v.line));
          c.B_W_CopyFlags = flags;
        }},
       {"ILUndo", [](TPMultiImage& c, const auto& v) { c.ILUndo = v.AsBool(); }},
-      {"ReduceDither", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"IL_BAYER", "IL_BURKES", "IL_FLOYD", "IL_GRAYSCALE"}, c.ReduceDither);
-       }},
+      {"ReduceDither", [](TPMultiImage& c, const auto& v) { c.ReduceDither = v.AsEnum(kDitherNames, "dither"); }},
       {"RotateBackColor", [](TPMultiImage& c, const auto& v) { c.RotateBackColor = v.AsColor(); }},
-      {"FXMethod", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"FXNone", "FXHorizontal", "FXVertical", "FXDiagonal", "FXDiagonalSquares",
-                           "FXRectangles"}, c.FXMethod);
-       }},
+      {"FXMethod", [](TPMultiImage& c, const auto& v) { c.FXMethod = v.AsEnum(kTransitionNames, "transition"); }},
       {"FXDelay", [](TPMultiImage& c, const auto& v) { c.FXDelay = v.AsInt(); }},
       {"FXColRowThick", [](TPMultiImage& c, const auto& v) { c.FXColRowThick = v.AsInt(); }},
       {"DefSaveFilename", [](TPMultiImage& c, const auto& v) { c.SetDefSaveFilename(v.AsString()); }},
-      {"PCDMode", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"pcd_BASE16", "pcd_BASE4", "pcd_BASE"}, c.PCDMode);
-       }},
+      {"PCDMode", [](TPMultiImage& c, const auto& v) { c.PCDMode = v.AsEnum(kPcdModeNames, "PCD mode"); }},
       {"ImageName", [](TPMultiImage& c, const auto& v) { c.SetImageName(v.AsString()); }},
       {"ImageDither", [](TPMultiImage& c, const auto& v) { c.ImageDither = v.AsBool(); }},
       {"ImageReadRes", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"lColorVga", "lMonoChrome", "lColor16", "lColor256", "lColorTrue", "lAutoMatic"},
-                       c.ImageReadRes);
+         c.ImageReadRes = v.AsEnum(kReadResolutionNames, "read resolution");
        }},
-      {"BlitMode", [](TPMultiImage& c, const auto& v) {
-         TBlitMode m{};
-         EnumFromIdent(v, {"sLight", "sDark", "sLightest"}, m);
-         c.SetBlitMode(m);
-       }},
+      {"BlitMode", [](TPMultiImage& c, const auto& v) { c.SetBlitMode(v.AsEnum(kBlitModeNames, "blit mode")); }},
       {"ImageWriteRes", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"sColorVga", "sMonoChrome", "sColor16", "sColor256", "sColorTrue", "sJpegGray",
-                           "sAutoMatic"}, c.ImageWriteRes);
+         c.ImageWriteRes = v.AsEnum(kWriteResolutionNames, "write resolution");
        }},
       {"TifSaveCompress", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"sNONE", "sCCITT", "sFAXCCITT3", "sFAXCCITT4", "sLZW", "sPACKBITS"}, c.TifSaveCompress);
+         c.TifSaveCompress = v.AsEnum(kTiffCompressionNames, "TIFF compression");
        }},
       {"TiffPage", [](TPMultiImage& c, const auto& v) { c.SetTiffPage(int16_t(v.AsInt())); }},
       {"TiffAppend", [](TPMultiImage& c, const auto& v) { c.TiffAppend = v.AsBool(); }},
       {"JPegSaveQuality", [](TPMultiImage& c, const auto& v) { c.SetJPegSaveQuality(v.AsInt()); }},
       {"JPegSaveSmooth", [](TPMultiImage& c, const auto& v) { c.SetJPegSaveSmooth(v.AsInt()); }},
       {"RubberBandBtn", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"mbLeft", "mbRight", "mbMiddle"}, c.RubberBandBtn);
+         c.RubberBandBtn = v.AsEnum(kMouseButtonNames, "mouse button");
        }},
       {"ScrollbarWidth", [](TPMultiImage& c, const auto& v) { c.SetScrollbarWidth(v.AsInt()); }},
       {"PNGInterLaced", [](TPMultiImage& c, const auto& v) { c.PNGInterLaced = v.AsBool(); }},
