@@ -373,6 +373,25 @@ void TPMultiImage::ReportException(const std::exception& e) {
 
 // --- loading ---------------------------------------------------------------------
 
+namespace {
+
+// Raised for one load: a picture change while it is up starts the new
+// picture at zoom 1 from the top left (and fitted again under
+// StretchRatio). It falls however the load ends, before what follows the
+// load (the missing-file report, annotations, notifications) runs.
+class ViewResetScope {
+ public:
+  explicit ViewResetScope(bool& pending) : pending_(pending) { pending_ = true; }
+  ~ViewResetScope() { pending_ = false; }
+  ViewResetScope(const ViewResetScope&) = delete;
+  ViewResetScope& operator=(const ViewResetScope&) = delete;
+
+ private:
+  bool& pending_;
+};
+
+}  // namespace
+
 void TPMultiImage::SetImageName(const std::string& value) {
   if (transitionRunning_) {
     StoreError(0, "The picture " + value + " was not loaded: the previous one is still being brought on "
@@ -382,78 +401,97 @@ void TPMultiImage::SetImageName(const std::string& value) {
   }
   const std::string oldAnno = AnnotationFileName();
   imageName_ = value;
-  resetViewPending_ = true;
-  const std::string ext = UpperExtension(imageName_);
-
-  if (ext != ".RES" && !FileExists(imageName_)) {
-    picture_.Clear();
-    resetViewPending_ = false;
-    if (imageName_.empty()) return;  // no name: an empty control, nothing to report
+  AfterLoad after;
+  {
+    ViewResetScope viewReset(resetViewPending_);
+    after = LoadByKind(oldAnno);
+  }
+  if (after == AfterLoad::ReportMissing) {
     StoreError(0, "The file " + imageName_ + " does not exist.");
     DoIlibError();
-    return;
+  } else if (after == AfterLoad::Finish) {
+    FinishLoad();
+  }
+}
+
+TPMultiImage::AfterLoad TPMultiImage::LoadByKind(const std::string& oldAnno) {
+  const std::string ext = UpperExtension(imageName_);
+  if (ext != ".RES" && !FileExists(imageName_)) {
+    picture_.Clear();
+    // No name: an empty control, nothing to report.
+    return imageName_.empty() ? AfterLoad::Nothing : AfterLoad::ReportMissing;
   }
   if (AutoSaveAnno) SaveAnnotations(tiffPage_, oldAnno);
   ClearAnnotations();
   DoProgress(0);
-  const auto bits = int16_t(ReadBitsFor(ImageReadRes, ScreenBits()));
-  const int16_t dither = ImageDither ? 1 : 0;
+  using Loader = AfterLoad (TPMultiImage::*)(const std::string& ext);
+  static const std::map<std::string, Loader> kLoaders = {
+      {".ICO", &TPMultiImage::LoadDrawing},   {".WMF", &TPMultiImage::LoadDrawing},
+      {".SCM", &TPMultiImage::LoadMessage},   {".CMS", &TPMultiImage::LoadMessage},
+      {".THB", &TPMultiImage::LoadThumbnail}, {".THJ", &TPMultiImage::LoadThumbnail},
+      {".RES", &TPMultiImage::LoadResource}};
+  auto it = kLoaders.find(ext);
+  return (this->*(it != kLoaders.end() ? it->second : &TPMultiImage::LoadByCodec))(ext);
+}
 
-  if (ext == ".WMF" || ext == ".ICO") {
-    StopMessageAnimation(false);
+// An icon or a metafile: rendered on the control's colour, and kept to be
+// drawn as a graphic. A file that cannot be read raises.
+TPMultiImage::AfterLoad TPMultiImage::LoadDrawing(const std::string& ext) {
+  StopMessageAnimation(false);
+  if (ILUndo) PushUndo(picture_);
+  Bitmap temp;
+  if (ext == ".ICO") LoadIconFile(imageName_, gui::ColorToRGB(GetColor()), temp);
+  else LoadMetafile(imageName_, gui::ColorToRGB(GetColor()), temp);
+  picture_.TakeFrom(temp);
+  GetImageInfo(imageName_);
+  return AfterLoad::Nothing;
+}
+
+// A scrolling message (.SCM) or a credit list (.CMS) started as the picture.
+TPMultiImage::AfterLoad TPMultiImage::LoadMessage(const std::string& ext) {
+  try {
     if (ILUndo) PushUndo(picture_);
-    Bitmap temp;
-    try {
-      if (ext == ".ICO") LoadIconFile(imageName_, gui::ColorToRGB(GetColor()), temp);
-      else LoadMetafile(imageName_, gui::ColorToRGB(GetColor()), temp);
-    } catch (...) {
-      resetViewPending_ = false;
-      throw;
-    }
-    picture_.TakeFrom(temp);
-    GetImageInfo(imageName_);
-    resetViewPending_ = false;
-    return;
+    StopMessageAnimation(true);
+    if (ext == ".SCM") StartScrollingMessage(imageName_);
+    else StartCreditList(imageName_);
+  } catch (const std::exception& e) {
+    picture_.Clear();
+    ReportException(e);
+    return AfterLoad::Finish;
   }
-  if (ext == ".SCM" || ext == ".CMS") {
-    try {
-      if (ILUndo) PushUndo(picture_);
-      StopMessageAnimation(true);
-      if (ext == ".SCM") StartScrollingMessage(imageName_);
-      else StartCreditList(imageName_);
-    } catch (const std::exception& e) {
-      picture_.Clear();
-      ReportException(e);
-      CommonEnd();
-      return;
-    }
-    GetImageInfo(imageName_);
-    resetViewPending_ = false;
-    return;
-  }
+  GetImageInfo(imageName_);
+  return AfterLoad::Nothing;
+}
 
-  auto read = [&](Reader r) {
-    return [=](Bitmap& temp) { return ReadImageFile(r, imageName_, bits, dither, temp, this, &ImageDllProgress); };
-  };
-  if (ext == ".THB" || ext == ".THJ" || ext == ".RES") {
-    ReadFn reader;
-    if (ext == ".THB") reader = read(Reader::Bmp);
-    else if (ext == ".THJ") reader = read(Reader::Jpg);
-    else reader = [this](Bitmap& temp) {
-      if (LoadResourceBitmap(FileNameStem(imageName_), temp)) return true;
-      StoreError(0, "The program has no bitmap resource " + FileNameStem(imageName_) + ".");
-      return false;
-    };
-    Bitmap temp;
-    if (!ReadStep(reader, temp)) {
-      CommonEnd();
-      return;
-    }
-    Install(temp, !temp.Empty());
-    resetViewPending_ = false;
-    return;
-  }
+// A thumbnail: a bitmap (.THB) or a JPEG (.THJ) under another extension.
+TPMultiImage::AfterLoad TPMultiImage::LoadThumbnail(const std::string& ext) {
+  return ReadAndInstall(CodecReader(ext == ".THB" ? Reader::Bmp : Reader::Jpg, ReadBits(), ImageDither ? 1 : 0));
+}
 
+// A bitmap resource of the program named by the file name's stem.
+TPMultiImage::AfterLoad TPMultiImage::LoadResource(const std::string&) {
+  return ReadAndInstall([this](Bitmap& temp) {
+    if (LoadResourceBitmap(FileNameStem(imageName_), temp)) return true;
+    StoreError(0, "The program has no bitmap resource " + FileNameStem(imageName_) + ".");
+    return false;
+  });
+}
+
+// Thumbnails and resources: the picture is installed, and only a read
+// that raised goes on to the end of a load.
+TPMultiImage::AfterLoad TPMultiImage::ReadAndInstall(const ReadFn& reader) {
+  Bitmap temp;
+  if (!ReadStep(reader, temp)) return AfterLoad::Finish;
+  Install(temp, !temp.Empty());
+  return AfterLoad::Nothing;
+}
+
+// Every other file through the codec libraries: the format by the
+// extension, else by what the file information says of its content.
+TPMultiImage::AfterLoad TPMultiImage::LoadByCodec(const std::string& ext) {
+  // Settled before the file information, whose error report may run a handler.
+  const int16_t bits = ReadBits();
+  const int16_t dither = ImageDither ? 1 : 0;
   std::string type;
   static const std::map<std::string, std::string> kTypes = {
       {".BMP", "BMP"}, {".PNG", "PNG"}, {".GIF", "GIF"}, {".TIF", "TIF"},  {".TIFF", "TIF"},
@@ -476,21 +514,28 @@ void TPMultiImage::SetImageName(const std::string& value) {
       {"PCX", Reader::Pcx}, {"EPS", Reader::Eps}, {"DXF", Reader::Dxf}, {"JPEG", Reader::Jpg}};
   ReadFn reader;
   if (auto r = kReaders.find(type); r != kReaders.end()) {
-    reader = read(r->second);
+    reader = CodecReader(r->second, bits, dither);
   } else if (type == "PCD") {
     reader = [=](Bitmap& temp) {
       return ReadPcdFile(imageName_, bits, dither, int16_t(PCDMode), temp, this, &ImageDllProgress);
     };
   } else if (type == "TIF" || type == "TIFF") {
     TiffPageStep(bits, dither);
-    CommonEnd();
-    return;
+    return AfterLoad::Finish;
   }
   if (reader) {
     Bitmap temp;
     if (ReadStep(reader, temp)) Install(temp, !temp.Empty());
   }
-  CommonEnd();
+  return AfterLoad::Finish;
+}
+
+int16_t TPMultiImage::ReadBits() const { return int16_t(ReadBitsFor(ImageReadRes, ScreenBits())); }
+
+TPMultiImage::ReadFn TPMultiImage::CodecReader(Reader reader, int16_t bits, int16_t dither) {
+  return [=](Bitmap& temp) {
+    return ReadImageFile(reader, imageName_, bits, dither, temp, this, &ImageDllProgress);
+  };
 }
 
 bool TPMultiImage::ReadStep(const ReadFn& reader, Bitmap& temp) {
@@ -568,8 +613,7 @@ void TPMultiImage::TiffPageStep(int16_t bits, int16_t dither) {
   Install(temp, true, false);
 }
 
-void TPMultiImage::CommonEnd() {
-  resetViewPending_ = false;
+void TPMultiImage::FinishLoad() {
   if (AutoLoadAnno) LoadAnnotations(tiffPage_, AnnotationFileName());
   PostNotify();
   if (onFinishedLoadSave) onFinishedLoadSave(this);
