@@ -59,32 +59,22 @@ bool LoadResourceBitmap(const std::string& resName, Bitmap& bitmap) {
 
 // An icon file drawn into a 24-bit bitmap on the control's colour.
 void LoadIconFile(const std::string& file, COLORREF back, Bitmap& bitmap) {
-  auto icon = static_cast<HICON>(::LoadImageA(nullptr, file.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+  gui::IconHandle icon(static_cast<HICON>(::LoadImageA(nullptr, file.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
   if (!icon) throw gui::EInvalidGraphic("The icon " + file + " cannot be read.");
-  gui::IconHandle owner(icon);
-  ICONINFO ii{};
-  ::GetIconInfo(icon, &ii);
-  BITMAP bm{};
-  ::GetObjectA(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof bm, &bm);
-  const int w = bm.bmWidth, h = ii.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
-  if (ii.hbmColor) ::DeleteObject(ii.hbmColor);
-  if (ii.hbmMask) ::DeleteObject(ii.hbmMask);
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP out = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!out) throw gui::EInvalidGraphic("Not enough memory for the icon " + file + ".");
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, out);
-  RECT r{0, 0, w, h};
-  HBRUSH brush = ::CreateSolidBrush(back);
-  ::FillRect(dc, &r, brush);
-  ::DeleteObject(brush);
-  ::DrawIconEx(dc, 0, 0, icon, w, h, 0, nullptr, DI_NORMAL);
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
+  int w = 0, h = 0;
+  {
+    ICONINFO ii{};
+    ::GetIconInfo(icon.Get(), &ii);
+    const gui::BitmapHandle color(ii.hbmColor), mask(ii.hbmMask);
+    BITMAP bm{};
+    ::GetObjectA(color ? color.Get() : mask.Get(), sizeof bm, &bm);
+    w = bm.bmWidth;
+    h = color ? bm.bmHeight : bm.bmHeight / 2;  // a mask alone holds the AND and XOR halves
+  }
+  Rendering rendering = RenderGraphic(icon.Get(), w, h, back);
+  if (!rendering.bitmap) throw gui::EInvalidGraphic("Not enough memory for the icon " + file + ".");
   bitmap.SetPalette(nullptr);
-  bitmap.SetIcon(out, owner.Release());  // drawn as an icon on screen
+  bitmap.SetIcon(rendering.bitmap.Release(), icon.Release());  // drawn as an icon on screen
 }
 
 // A Windows metafile (placeable or plain) played into a 24-bit bitmap.
@@ -114,27 +104,12 @@ void LoadMetafile(const std::string& file, COLORREF back, Bitmap& bitmap) {
   }
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) throw gui::EInvalidGraphic("The metafile " + file + " is damaged.");
   METAFILEPICT mfp{MM_ANISOTROPIC, w * 2540 / 96, h * 2540 / 96, nullptr};
-  HENHMETAFILE emf = ::SetWinMetaFileBits(UINT(data.size() - offset), data.data() + offset, nullptr, &mfp);
+  gui::EnhMetafileHandle emf(::SetWinMetaFileBits(UINT(data.size() - offset), data.data() + offset, nullptr, &mfp));
   if (!emf) throw gui::EInvalidGraphic("The metafile " + file + " is damaged.");
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP out = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!out) {
-    ::DeleteEnhMetaFile(emf);
-    throw gui::EInvalidGraphic("Not enough memory for the metafile " + file + ".");
-  }
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, out);
-  RECT r{0, 0, w, h};
-  HBRUSH brush = ::CreateSolidBrush(back);
-  ::FillRect(dc, &r, brush);
-  ::DeleteObject(brush);
-  ::PlayEnhMetaFile(dc, emf, &r);
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
+  Rendering rendering = RenderGraphic(emf.Get(), w, h, back);
+  if (!rendering.bitmap) throw gui::EInvalidGraphic("Not enough memory for the metafile " + file + ".");
   bitmap.SetPalette(nullptr);
-  bitmap.SetMetafile(out, emf);  // drawn as a metafile on screen
+  bitmap.SetMetafile(rendering.bitmap.Release(), emf.Release());  // drawn as a metafile on screen
 }
 
 // Size of the picture's bitmap as a packed DIB: header, colours, rows.
