@@ -452,8 +452,8 @@ TPMultiImage::AfterLoad TPMultiImage::LoadResource(const std::string&) {
   });
 }
 
-// Thumbnails and resources: the picture is installed, and only a read
-// that raised goes on to the end of a load.
+// One read into the picture. A read that raised (the picture then empty)
+// asks for the end of a load; thumbnails and resources skip it otherwise.
 TPMultiImage::AfterLoad TPMultiImage::ReadAndInstall(const ReadFn& reader) {
   Bitmap temp;
   if (!ReadStep(reader, temp)) return AfterLoad::Finish;
@@ -498,10 +498,7 @@ TPMultiImage::AfterLoad TPMultiImage::LoadByCodec(const std::string& ext) {
     TiffPageStep(bits, dither);
     return AfterLoad::Finish;
   }
-  if (reader) {
-    Bitmap temp;
-    if (ReadStep(reader, temp)) Install(temp, !temp.Empty());
-  }
+  if (reader) ReadAndInstall(reader);
   return AfterLoad::Finish;
 }
 
