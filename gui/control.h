@@ -28,7 +28,9 @@ enum class Alignment { LeftJustify, RightJustify, Center };
 
 // Alignment as form files name it (labels, panels).
 inline constexpr formfile::Named<Alignment> kAlignmentNames[] = {
-    {"taLeftJustify", Alignment::LeftJustify}, {"taRightJustify", Alignment::RightJustify}, {"taCenter", Alignment::Center}};
+    {"taLeftJustify", Alignment::LeftJustify},
+    {"taRightJustify", Alignment::RightJustify},
+    {"taCenter", Alignment::Center}};
 
 // Modifier keys and mouse buttons held during an input event.
 using ShiftState = unsigned;
