@@ -80,30 +80,30 @@ bool BitBtn::SetProperty(const std::string& name, const formfile::Value& v) {
   if (name == "Default") default_ = v.AsBool();
   else if (name == "Cancel") cancel_ = v.AsBool();
   else if (name == "ModalResult") {
-    if (v.kind == formfile::ValueKind::Integer) {
-      modalResult_ = v.AsInt();
-    } else {
-      static const struct { const char* n; int r; } kResults[] = {
-          {"mrNone", mrNone}, {"mrOk", mrOk}, {"mrCancel", mrCancel}, {"mrAbort", mrAbort},
-          {"mrRetry", mrRetry}, {"mrIgnore", mrIgnore}, {"mrYes", mrYes}, {"mrNo", mrNo}, {"mrAll", mrAll}};
-      const std::string& id = v.AsIdent();
-      bool found = false;
-      for (const auto& r : kResults)
-        if (id == r.n) modalResult_ = r.r, found = true;
-      if (!found) throw EFormError("unknown modal result '" + id + "'", v.line);
-    }
+    static constexpr formfile::Named<ModalResult> kResults[] = {
+        {"mrNone", mrNone},   {"mrOk", mrOk},         {"mrCancel", mrCancel},
+        {"mrAbort", mrAbort}, {"mrRetry", mrRetry},   {"mrIgnore", mrIgnore},
+        {"mrYes", mrYes},     {"mrNo", mrNo},         {"mrAll", mrAll}};
+    modalResult_ = v.kind == formfile::ValueKind::Integer ? v.AsInt() : v.AsEnum(kResults, "modal result");
   } else if (name == "Kind") {
-    const std::string& k = v.AsIdent();
-    if (k == "bkOK") modalResult_ = mrOk, default_ = true;
-    else if (k == "bkCancel") modalResult_ = mrCancel, cancel_ = true;
-    else if (k == "bkYes") modalResult_ = mrYes, default_ = true;
-    else if (k == "bkNo") modalResult_ = mrNo;
-    else if (k == "bkAbort") modalResult_ = mrAbort;
-    else if (k == "bkRetry") modalResult_ = mrRetry;
-    else if (k == "bkIgnore") modalResult_ = mrIgnore;
-    else if (k == "bkAll") modalResult_ = mrAll;
-    else if (k != "bkCustom" && k != "bkClose" && k != "bkHelp")
-      throw EFormError("unknown button kind '" + k + "'", v.line);
+    // What a kind sets: its modal result (kKeep: none) and whether the
+    // button answers Enter or Escape.
+    struct KindEffect {
+      ModalResult modalResult;
+      bool isDefault, isCancel;
+    };
+    constexpr ModalResult kKeep = -1;
+    static constexpr formfile::Named<KindEffect> kKinds[] = {
+        {"bkOK", {mrOk, true, false}},        {"bkCancel", {mrCancel, false, true}},
+        {"bkYes", {mrYes, true, false}},      {"bkNo", {mrNo, false, false}},
+        {"bkAbort", {mrAbort, false, false}}, {"bkRetry", {mrRetry, false, false}},
+        {"bkIgnore", {mrIgnore, false, false}}, {"bkAll", {mrAll, false, false}},
+        {"bkCustom", {kKeep, false, false}},  {"bkClose", {kKeep, false, false}},
+        {"bkHelp", {kKeep, false, false}}};
+    const KindEffect kind = v.AsEnum(kKinds, "button kind");
+    if (kind.modalResult != kKeep) modalResult_ = kind.modalResult;
+    if (kind.isDefault) default_ = true;
+    if (kind.isCancel) cancel_ = true;
   } else if (name == "Glyph.Data") glyph_.LoadFromResource(v.AsString());
   else if (name == "NumGlyphs" || name == "Spacing" || name == "Margin") v.AsInt();
   else if (name == "Layout") v.AsIdent();

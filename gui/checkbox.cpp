@@ -36,8 +36,12 @@ bool CheckBox::OnCommand(WORD code, LRESULT& result) {
 
 bool CheckBox::SetProperty(const std::string& name, const formfile::Value& v) {
   if (name == "Checked") checked_ = v.AsBool();
-  else if (name == "State") checked_ = v.AsIdent() == "cbChecked";
-  else if (name == "Alignment" || name == "AllowGrayed") {
+  else if (name == "State") {
+    // A greyed box shows unchecked: the control has no third state.
+    static constexpr formfile::Named<bool> kNames[] = {
+        {"cbUnchecked", false}, {"cbChecked", true}, {"cbGrayed", false}};
+    checked_ = v.AsEnum(kNames, "check box state");
+  } else if (name == "Alignment" || name == "AllowGrayed") {
     if (v.kind == formfile::ValueKind::Boolean) v.AsBool(); else v.AsIdent();
   } else return Control::SetProperty(name, v);
   return true;

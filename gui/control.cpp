@@ -18,17 +18,18 @@ const wchar_t kControlProp[] = L"TrevalexControl";
 const wchar_t kOriginalProp[] = L"TrevalexOriginalProc";
 int g_nextId = 1000;
 
-struct CursorName {
-  const char* name;
-  CursorId id;
-};
-const CursorName kCursorNames[] = {
+constexpr formfile::Named<CursorId> kCursorNames[] = {
     {"crDefault", crDefault},   {"crNone", crNone},         {"crArrow", crArrow},
     {"crCross", crCross},       {"crIBeam", crIBeam},       {"crSizeNESW", crSizeNESW},
     {"crSizeNS", crSizeNS},     {"crSizeNWSE", crSizeNWSE}, {"crSizeWE", crSizeWE},
     {"crUpArrow", crUpArrow},   {"crHourGlass", crHourGlass}, {"crDrag", crDrag},
     {"crNoDrop", crNoDrop},     {"crNo", crNo},             {"crAppStart", crAppStart},
     {"crHelp", crHelp},         {"crHandPoint", crHandPoint}, {"crSizeAll", crSizeAll},
+};
+
+constexpr formfile::Named<Align> kAlignNames[] = {
+    {"alNone", Align::None}, {"alTop", Align::Top},     {"alBottom", Align::Bottom},
+    {"alLeft", Align::Left}, {"alRight", Align::Right}, {"alClient", Align::Client},
 };
 
 }  // namespace
@@ -610,20 +611,9 @@ bool Control::SetProperty(const std::string& name, const formfile::Value& v) {
     if (!field) return false;
     fontMask_ |= field;
   } else if (name == "Cursor") {
-    const std::string& id = v.AsIdent();
-    auto it = std::find_if(std::begin(kCursorNames), std::end(kCursorNames),
-                           [&](const CursorName& c) { return id == c.name; });
-    if (it == std::end(kCursorNames)) throw EFormError("unknown cursor '" + id + "'", v.line);
-    cursor_ = it->id;
+    cursor_ = v.AsEnum(kCursorNames, "cursor");
   } else if (name == "Align") {
-    const std::string& a = v.AsIdent();
-    if (a == "alNone") align_ = Align::None;
-    else if (a == "alTop") align_ = Align::Top;
-    else if (a == "alBottom") align_ = Align::Bottom;
-    else if (a == "alLeft") align_ = Align::Left;
-    else if (a == "alRight") align_ = Align::Right;
-    else if (a == "alClient") align_ = Align::Client;
-    else throw EFormError("unknown alignment '" + a + "'", v.line);
+    align_ = v.AsEnum(kAlignNames, "alignment");
   } else if (name == "TabOrder" || name == "HelpContext") {
     v.AsInt();  // accepted; the creation order is the tab order
   } else if (name == "TabStop") {

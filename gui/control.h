@@ -26,6 +26,12 @@ enum class Align { None, Top, Bottom, Left, Right, Client };
 enum class MouseButton { Left, Right, Middle };
 enum class Alignment { LeftJustify, RightJustify, Center };
 
+// Alignment as form files name it (labels, panels).
+inline constexpr formfile::Named<Alignment> kAlignmentNames[] = {
+    {"taLeftJustify", Alignment::LeftJustify},
+    {"taRightJustify", Alignment::RightJustify},
+    {"taCenter", Alignment::Center}};
+
 // Modifier keys and mouse buttons held during an input event.
 using ShiftState = unsigned;
 constexpr ShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32,

@@ -381,27 +381,22 @@ void Form::OnPaint(Canvas& canvas, const RECT& dirty) {
 
 bool Form::SetProperty(const std::string& name, const formfile::Value& v) {
   if (name == "BorderStyle") {
-    const std::string& b = v.AsIdent();
-    if (b == "bsNone") borderStyle_ = BorderStyle::None;
-    else if (b == "bsSingle") borderStyle_ = BorderStyle::Single;
-    else if (b == "bsSizeable") borderStyle_ = BorderStyle::Sizeable;
-    else if (b == "bsDialog") borderStyle_ = BorderStyle::Dialog;
-    else if (b == "bsToolWindow") borderStyle_ = BorderStyle::ToolWindow;
-    else if (b == "bsSizeToolWin") borderStyle_ = BorderStyle::SizeToolWin;
-    else throw EFormError("unknown border style '" + b + "'", v.line);
+    static constexpr formfile::Named<BorderStyle> kNames[] = {
+        {"bsNone", BorderStyle::None},         {"bsSingle", BorderStyle::Single},
+        {"bsSizeable", BorderStyle::Sizeable}, {"bsDialog", BorderStyle::Dialog},
+        {"bsToolWindow", BorderStyle::ToolWindow}, {"bsSizeToolWin", BorderStyle::SizeToolWin}};
+    borderStyle_ = v.AsEnum(kNames, "border style");
   } else if (name == "Position") {
-    const std::string& p = v.AsIdent();
-    if (p == "poDesigned") position_ = Position::Designed;
-    else if (p == "poDefault" || p == "poDefaultPosOnly" || p == "poDefaultSizeOnly") position_ = Position::Default;
-    else if (p == "poScreenCenter" || p == "poDesktopCenter") position_ = Position::ScreenCenter;
-    else if (p == "poMainFormCenter") position_ = Position::MainFormCenter;
-    else if (p == "poOwnerFormCenter") position_ = Position::OwnerFormCenter;
-    else throw EFormError("unknown position '" + p + "'", v.line);
+    static constexpr formfile::Named<Position> kNames[] = {
+        {"poDesigned", Position::Designed},         {"poDefault", Position::Default},
+        {"poDefaultPosOnly", Position::Default},    {"poDefaultSizeOnly", Position::Default},
+        {"poScreenCenter", Position::ScreenCenter}, {"poDesktopCenter", Position::ScreenCenter},
+        {"poMainFormCenter", Position::MainFormCenter}, {"poOwnerFormCenter", Position::OwnerFormCenter}};
+    position_ = v.AsEnum(kNames, "position");
   } else if (name == "FormStyle") {
-    const std::string& s = v.AsIdent();
-    if (s == "fsNormal") formStyle_ = FormStyle::Normal;
-    else if (s == "fsStayOnTop") formStyle_ = FormStyle::StayOnTop;
-    else throw EFormError("unknown form style '" + s + "'", v.line);
+    static constexpr formfile::Named<FormStyle> kNames[] = {{"fsNormal", FormStyle::Normal},
+                                                            {"fsStayOnTop", FormStyle::StayOnTop}};
+    formStyle_ = v.AsEnum(kNames, "form style");
   } else if (name == "ClientWidth") {
     clientWidth_ = v.AsInt();
   } else if (name == "ClientHeight") {

@@ -424,6 +424,10 @@ int32_t Value::AsColor() const {
   throw EFormError(std::string("expected a colour, found ") + KindName(kind), line);
 }
 
+void RaiseUnknownName(std::string_view what, std::string_view name, int line) {
+  throw EFormError("unknown " + std::string(what) + " '" + std::string(name) + "'", line);
+}
+
 const Property* Node::Find(std::string_view propertyName) const {
   for (const auto& p : properties)
     if (EqualsNoCase(p.name, propertyName)) return &p;

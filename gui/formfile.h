@@ -15,6 +15,7 @@
 //
 // Comments: "//" to the end of the line and "{ ... }".
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,27 @@
 namespace gui::formfile {
 
 enum class ValueKind { Integer, Float, String, Identifier, Boolean, Set, StringList };
+
+// One name a form file gives a value of an enumeration, e.g. {"alClient",
+// Align::Client}. A table of them is how every enumerated property reads
+// its identifier; several names may stand for one value.
+template <class T>
+struct Named {
+  std::string_view name;
+  T value;
+};
+
+// Raises EFormError "unknown <what> '<name>'" at line.
+[[noreturn]] void RaiseUnknownName(std::string_view what, std::string_view name, int line);
+
+// The value `name` stands for in table (names match as written); a name
+// the table does not hold raises EFormError naming `what` and the line.
+template <class T, size_t N>
+T Lookup(std::string_view name, const Named<T> (&table)[N], std::string_view what, int line) {
+  for (const Named<T>& entry : table)
+    if (entry.name == name) return entry.value;
+  RaiseUnknownName(what, name, line);
+}
 
 struct Value {
   ValueKind kind = ValueKind::Integer;
@@ -43,6 +65,11 @@ struct Value {
   const std::vector<std::string>& AsSet() const;
   const std::vector<std::string>& AsStrings() const;
   int32_t AsColor() const;          // colour name (clWhite) or number
+  // An identifier looked up in a table of names (see Lookup).
+  template <class T, size_t N>
+  T AsEnum(const Named<T> (&table)[N], std::string_view what) const {
+    return Lookup(AsIdent(), table, what, line);
+  }
 };
 
 struct Property {

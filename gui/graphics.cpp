@@ -50,14 +50,11 @@ unsigned Font::SetProperty(const std::string& prop, const formfile::Value& v) {
     return kColor;
   }
   if (prop == "Style") {
+    static constexpr formfile::Named<bool FontStyle::*> kNames[] = {
+        {"fsBold", &FontStyle::bold}, {"fsItalic", &FontStyle::italic},
+        {"fsUnderline", &FontStyle::underline}, {"fsStrikeOut", &FontStyle::strikeOut}};
     style = FontStyle{};
-    for (const auto& s : v.AsSet()) {
-      if (s == "fsBold") style.bold = true;
-      else if (s == "fsItalic") style.italic = true;
-      else if (s == "fsUnderline") style.underline = true;
-      else if (s == "fsStrikeOut") style.strikeOut = true;
-      else throw EFormError("unknown font style '" + s + "'", v.line);
-    }
+    for (const auto& s : v.AsSet()) style.*formfile::Lookup(s, kNames, "font style", v.line) = true;
     return kStyle;
   }
   if (prop == "Charset" || prop == "Pitch") return kName;  // accepted, not used

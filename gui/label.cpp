@@ -70,13 +70,8 @@ void Label::OnPaint(Canvas& canvas, const RECT&) {
 }
 
 bool Label::SetProperty(const std::string& name, const formfile::Value& v) {
-  if (name == "Alignment") {
-    const std::string& a = v.AsIdent();
-    if (a == "taLeftJustify") alignment_ = Alignment::LeftJustify;
-    else if (a == "taRightJustify") alignment_ = Alignment::RightJustify;
-    else if (a == "taCenter") alignment_ = Alignment::Center;
-    else throw EFormError("unknown alignment '" + a + "'", v.line);
-  } else if (name == "AutoSize") autoSize_ = v.AsBool();
+  if (name == "Alignment") alignment_ = v.AsEnum(kAlignmentNames, "alignment");
+  else if (name == "AutoSize") autoSize_ = v.AsBool();
   else if (name == "WordWrap") wordWrap_ = v.AsBool();
   else if (name == "Transparent") transparent_ = v.AsBool();
   else if (name == "Layout" || name == "FocusControl") v.AsIdent();

@@ -71,12 +71,10 @@ bool Memo::SetProperty(const std::string& name, const formfile::Value& v) {
   if (name == "ReadOnly") readOnly_ = v.AsBool();
   else if (name == "WordWrap") wordWrap_ = v.AsBool();
   else if (name == "ScrollBars") {
-    const std::string& s = v.AsIdent();
-    if (s == "ssNone") scrollBars_ = ScrollStyle::None;
-    else if (s == "ssHorizontal") scrollBars_ = ScrollStyle::Horizontal;
-    else if (s == "ssVertical") scrollBars_ = ScrollStyle::Vertical;
-    else if (s == "ssBoth") scrollBars_ = ScrollStyle::Both;
-    else throw EFormError("unknown scroll bars '" + s + "'", v.line);
+    static constexpr formfile::Named<ScrollStyle> kNames[] = {
+        {"ssNone", ScrollStyle::None}, {"ssHorizontal", ScrollStyle::Horizontal},
+        {"ssVertical", ScrollStyle::Vertical}, {"ssBoth", ScrollStyle::Both}};
+    scrollBars_ = v.AsEnum(kNames, "scroll bars");
   } else if (name == "Alignment" || name == "BorderStyle") v.AsIdent();
   else if (name == "MaxLength") v.AsInt();
   else return Control::SetProperty(name, v);

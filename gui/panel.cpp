@@ -3,13 +3,8 @@
 namespace gui {
 
 namespace {
-Bevel BevelFrom(const formfile::Value& v) {
-  const std::string& b = v.AsIdent();
-  if (b == "bvNone") return Bevel::None;
-  if (b == "bvLowered") return Bevel::Lowered;
-  if (b == "bvRaised" || b == "bvSpace") return Bevel::Raised;
-  throw EFormError("unknown bevel '" + b + "'", v.line);
-}
+constexpr formfile::Named<Bevel> kBevelNames[] = {
+    {"bvNone", Bevel::None}, {"bvLowered", Bevel::Lowered}, {"bvRaised", Bevel::Raised}, {"bvSpace", Bevel::Raised}};
 
 void DrawBevel(HDC dc, RECT& r, Bevel bevel, int width) {
   if (bevel == Bevel::None) return;
@@ -48,16 +43,13 @@ void Panel::OnPaint(Canvas& canvas, const RECT&) {
 }
 
 bool Panel::SetProperty(const std::string& name, const formfile::Value& v) {
-  if (name == "BevelOuter") bevelOuter_ = BevelFrom(v);
-  else if (name == "BevelInner") bevelInner_ = BevelFrom(v);
+  if (name == "BevelOuter") bevelOuter_ = v.AsEnum(kBevelNames, "bevel");
+  else if (name == "BevelInner") bevelInner_ = v.AsEnum(kBevelNames, "bevel");
   else if (name == "BevelWidth") bevelWidth_ = v.AsInt();
   else if (name == "BorderWidth") borderWidth_ = v.AsInt();
   else if (name == "BorderStyle") v.AsIdent();
-  else if (name == "Alignment") {
-    const std::string& a = v.AsIdent();
-    alignment_ = a == "taLeftJustify" ? Alignment::LeftJustify
-                 : a == "taRightJustify" ? Alignment::RightJustify : Alignment::Center;
-  } else return Control::SetProperty(name, v);
+  else if (name == "Alignment") alignment_ = v.AsEnum(kAlignmentNames, "alignment");
+  else return Control::SetProperty(name, v);
   return true;
 }
 

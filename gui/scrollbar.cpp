@@ -66,8 +66,11 @@ bool ScrollBar::SetProperty(const std::string& name, const formfile::Value& v) {
   else if (name == "SmallChange") smallChange_ = v.AsInt();
   else if (name == "LargeChange") largeChange_ = v.AsInt();
   else if (name == "PageSize") v.AsInt();
-  else if (name == "Kind") kind_ = v.AsIdent() == "sbVertical" ? ScrollBarKind::Vertical : ScrollBarKind::Horizontal;
-  else return Control::SetProperty(name, v);
+  else if (name == "Kind") {
+    static constexpr formfile::Named<ScrollBarKind> kNames[] = {{"sbHorizontal", ScrollBarKind::Horizontal},
+                                                                {"sbVertical", ScrollBarKind::Vertical}};
+    kind_ = v.AsEnum(kNames, "scroll bar kind");
+  } else return Control::SetProperty(name, v);
   return true;
 }
 

@@ -12,7 +12,47 @@ BITMAP Info(HBITMAP bmp) {
   return bm;
 }
 
+template <class Graphic>
+Rendering Render(Graphic graphic, int width, int height, COLORREF back) {
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* pixels = nullptr;
+  Rendering out;
+  out.bitmap.Reset(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0));
+  if (!out.bitmap) return out;
+  gui::DcHandle dc(::CreateCompatibleDC(nullptr));
+  gui::SelectGuard select(dc.Get(), out.bitmap.Get());
+  const RECT all{0, 0, width, height};
+  gui::BrushHandle brush(::CreateSolidBrush(back));
+  ::FillRect(dc.Get(), &all, brush.Get());
+  out.drawn = DrawGraphic(dc.Get(), all, graphic);
+  return out;
+}
+
 }  // namespace
+
+bool DrawGraphic(HDC dc, const RECT& dest, HICON icon) {
+  return ::DrawIconEx(dc, dest.left, dest.top, icon, dest.right - dest.left, dest.bottom - dest.top, 0, nullptr,
+                      DI_NORMAL) != FALSE;
+}
+
+bool DrawGraphic(HDC dc, const RECT& dest, HENHMETAFILE metafile) {
+  return ::PlayEnhMetaFile(dc, metafile, &dest) != FALSE;
+}
+
+Rendering RenderGraphic(HICON icon, int width, int height, COLORREF back) {
+  return Render(icon, width, height, back);
+}
+
+Rendering RenderGraphic(HENHMETAFILE metafile, int width, int height, COLORREF back) {
+  return Render(metafile, width, height, back);
+}
+
+bool Bitmap::DrawGraphic(HDC dc, const RECT& dest) const {
+  if (kind_ == GraphicKind::Icon) return image::DrawGraphic(dc, dest, icon_.Get());
+  if (kind_ == GraphicKind::Metafile) return image::DrawGraphic(dc, dest, metafile_.Get());
+  return false;
+}
 
 HPALETTE CopyPalette(HPALETTE src) {
   if (!src) return nullptr;

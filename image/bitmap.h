@@ -36,6 +36,9 @@ class Bitmap {
   GraphicKind Kind() const { return kind_; }
   HICON Icon() const { return icon_.Get(); }
   HENHMETAFILE Metafile() const { return metafile_.Get(); }
+  // Draws the icon or metafile held over dest (DrawGraphic below); false
+  // for a plain bitmap.
+  bool DrawGraphic(HDC dc, const RECT& dest) const;
   void SetPalette(HPALETTE palette);
   // Give the handle (palette) up to the caller.
   HBITMAP ReleaseHandle();
@@ -64,5 +67,21 @@ class Bitmap {
 
 // A copy of a logical palette (nullptr for none).
 HPALETTE CopyPalette(HPALETTE palette);
+
+// Draws an icon, or plays a metafile, over dest at dest's size; false when
+// Windows reports that it failed.
+bool DrawGraphic(HDC dc, const RECT& dest, HICON icon);
+bool DrawGraphic(HDC dc, const RECT& dest, HENHMETAFILE metafile);
+
+// An icon or a metafile rendered into a new 24-bit bitmap of width x
+// height: filled with back, the graphic drawn over all of it. The bitmap
+// is empty when Windows cannot make one; drawn tells whether DrawGraphic
+// succeeded.
+struct Rendering {
+  gui::BitmapHandle bitmap;
+  bool drawn = false;
+};
+Rendering RenderGraphic(HICON icon, int width, int height, COLORREF back);
+Rendering RenderGraphic(HENHMETAFILE metafile, int width, int height, COLORREF back);
 
 }  // namespace image

@@ -93,20 +93,10 @@ bool BitmapFromMetafile(HENHMETAFILE emf, Bitmap& out) {
   const long w = header.rclBounds.right - header.rclBounds.left + 1;
   const long h = header.rclBounds.bottom - header.rclBounds.top + 1;
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return false;
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* pixels = nullptr;
-  gui::BitmapHandle bmp(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0));
-  if (!bmp) return false;
-  {
-    gui::DcHandle dc(::CreateCompatibleDC(nullptr));
-    gui::SelectGuard select(dc.Get(), bmp.Get());
-    RECT r{0, 0, w, h};
-    ::FillRect(dc.Get(), &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    if (!::PlayEnhMetaFile(dc.Get(), emf, &r)) return false;
-  }
+  Rendering rendering = RenderGraphic(emf, int(w), int(h), RGB(255, 255, 255));
+  if (!rendering.bitmap || !rendering.drawn) return false;
   out.SetPalette(nullptr);
-  out.SetHandle(bmp.Release());
+  out.SetHandle(rendering.bitmap.Release());
   return true;
 }
 

@@ -137,15 +137,9 @@ void TPMultiImage::PaintGraphic(gui::Canvas& canvas) {
   } else if (center_) {
     ::OffsetRect(&dest, (Width() - picture_.Width()) / 2, (Height() - picture_.Height()) / 2);
   }
-  HDC dc = canvas.Handle();
   // Icons keep what is behind their transparent parts: the control's colour.
   canvas.FillRect(RECT{0, 0, Width(), Height()}, GetColor());
-  if (picture_.Kind() == GraphicKind::Icon) {
-    ::DrawIconEx(dc, dest.left, dest.top, picture_.Icon(), dest.right - dest.left, dest.bottom - dest.top, 0,
-                 nullptr, DI_NORMAL);
-  } else {
-    ::PlayEnhMetaFile(dc, picture_.Metafile(), &dest);
-  }
+  picture_.DrawGraphic(canvas.Handle(), dest);
   if (!text_.empty()) DrawOverlayText(canvas, MessageAnimationRunning() ? GetColor() : BaseColor);
   if (onPaintArea) onPaintArea(this, dest.left, dest.top, dest.right, dest.bottom);
   if (onPaint) onPaint(this);

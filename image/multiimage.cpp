@@ -59,32 +59,22 @@ bool LoadResourceBitmap(const std::string& resName, Bitmap& bitmap) {
 
 // An icon file drawn into a 24-bit bitmap on the control's colour.
 void LoadIconFile(const std::string& file, COLORREF back, Bitmap& bitmap) {
-  auto icon = static_cast<HICON>(::LoadImageA(nullptr, file.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+  gui::IconHandle icon(static_cast<HICON>(::LoadImageA(nullptr, file.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
   if (!icon) throw gui::EInvalidGraphic("The icon " + file + " cannot be read.");
-  gui::IconHandle owner(icon);
-  ICONINFO ii{};
-  ::GetIconInfo(icon, &ii);
-  BITMAP bm{};
-  ::GetObjectA(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof bm, &bm);
-  const int w = bm.bmWidth, h = ii.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
-  if (ii.hbmColor) ::DeleteObject(ii.hbmColor);
-  if (ii.hbmMask) ::DeleteObject(ii.hbmMask);
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP out = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!out) throw gui::EInvalidGraphic("Not enough memory for the icon " + file + ".");
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, out);
-  RECT r{0, 0, w, h};
-  HBRUSH brush = ::CreateSolidBrush(back);
-  ::FillRect(dc, &r, brush);
-  ::DeleteObject(brush);
-  ::DrawIconEx(dc, 0, 0, icon, w, h, 0, nullptr, DI_NORMAL);
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
+  int w = 0, h = 0;
+  {
+    ICONINFO ii{};
+    ::GetIconInfo(icon.Get(), &ii);
+    const gui::BitmapHandle color(ii.hbmColor), mask(ii.hbmMask);
+    BITMAP bm{};
+    ::GetObjectA(color ? color.Get() : mask.Get(), sizeof bm, &bm);
+    w = bm.bmWidth;
+    h = color ? bm.bmHeight : bm.bmHeight / 2;  // a mask alone holds the AND and XOR halves
+  }
+  Rendering rendering = RenderGraphic(icon.Get(), w, h, back);
+  if (!rendering.bitmap) throw gui::EInvalidGraphic("Not enough memory for the icon " + file + ".");
   bitmap.SetPalette(nullptr);
-  bitmap.SetIcon(out, owner.Release());  // drawn as an icon on screen
+  bitmap.SetIcon(rendering.bitmap.Release(), icon.Release());  // drawn as an icon on screen
 }
 
 // A Windows metafile (placeable or plain) played into a 24-bit bitmap.
@@ -114,27 +104,12 @@ void LoadMetafile(const std::string& file, COLORREF back, Bitmap& bitmap) {
   }
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) throw gui::EInvalidGraphic("The metafile " + file + " is damaged.");
   METAFILEPICT mfp{MM_ANISOTROPIC, w * 2540 / 96, h * 2540 / 96, nullptr};
-  HENHMETAFILE emf = ::SetWinMetaFileBits(UINT(data.size() - offset), data.data() + offset, nullptr, &mfp);
+  gui::EnhMetafileHandle emf(::SetWinMetaFileBits(UINT(data.size() - offset), data.data() + offset, nullptr, &mfp));
   if (!emf) throw gui::EInvalidGraphic("The metafile " + file + " is damaged.");
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP out = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!out) {
-    ::DeleteEnhMetaFile(emf);
-    throw gui::EInvalidGraphic("Not enough memory for the metafile " + file + ".");
-  }
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, out);
-  RECT r{0, 0, w, h};
-  HBRUSH brush = ::CreateSolidBrush(back);
-  ::FillRect(dc, &r, brush);
-  ::DeleteObject(brush);
-  ::PlayEnhMetaFile(dc, emf, &r);
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
+  Rendering rendering = RenderGraphic(emf.Get(), w, h, back);
+  if (!rendering.bitmap) throw gui::EInvalidGraphic("Not enough memory for the metafile " + file + ".");
   bitmap.SetPalette(nullptr);
-  bitmap.SetMetafile(out, emf);  // drawn as a metafile on screen
+  bitmap.SetMetafile(rendering.bitmap.Release(), emf.Release());  // drawn as a metafile on screen
 }
 
 // Size of the picture's bitmap as a packed DIB: header, colours, rows.
@@ -146,19 +121,40 @@ int DibSizeOf(const Bitmap& b) {
   return 40 + colours * 4 + stride * b.Height();
 }
 
-template <class E>
-bool EnumFromIdent(const gui::formfile::Value& v, std::initializer_list<const char*> names, E& out) {
-  const std::string& id = v.AsIdent();
-  int i = 0;
-  for (const char* n : names) {
-    if (id == n) {
-      out = E(i);
-      return true;
-    }
-    ++i;
-  }
-  throw gui::EFormError("unknown value '" + id + "'", v.line);
-}
+// The names form files give the control's enumerated properties.
+template <class T>
+using Named = gui::formfile::Named<T>;
+constexpr Named<TBorderStyle> kBorderStyleNames[] = {{"bsNone", TBorderStyle::bsNone},
+                                                     {"bsSingle", TBorderStyle::bsSingle}};
+constexpr Named<TBWImageFlags> kCopyFlagNames[] = {
+    {"C_DEL", TBWImageFlags::C_DEL}, {"C_AND", TBWImageFlags::C_AND}, {"C_OR", TBWImageFlags::C_OR},
+    {"C_ANTIALIAS", TBWImageFlags::C_ANTIALIAS}, {"C_ANTIALIAS256", TBWImageFlags::C_ANTIALIAS256}};
+constexpr Named<TSortDither> kDitherNames[] = {
+    {"IL_BAYER", TSortDither::IL_BAYER}, {"IL_BURKES", TSortDither::IL_BURKES},
+    {"IL_FLOYD", TSortDither::IL_FLOYD}, {"IL_GRAYSCALE", TSortDither::IL_GRAYSCALE}};
+constexpr Named<TFXMethod> kTransitionNames[] = {
+    {"FXNone", TFXMethod::FXNone},         {"FXHorizontal", TFXMethod::FXHorizontal},
+    {"FXVertical", TFXMethod::FXVertical}, {"FXDiagonal", TFXMethod::FXDiagonal},
+    {"FXDiagonalSquares", TFXMethod::FXDiagonalSquares}, {"FXRectangles", TFXMethod::FXRectangles}};
+constexpr Named<TPCDMode> kPcdModeNames[] = {
+    {"pcd_BASE16", TPCDMode::pcd_BASE16}, {"pcd_BASE4", TPCDMode::pcd_BASE4}, {"pcd_BASE", TPCDMode::pcd_BASE}};
+constexpr Named<TLoadResolution> kReadResolutionNames[] = {
+    {"lColorVga", TLoadResolution::lColorVga}, {"lMonoChrome", TLoadResolution::lMonoChrome},
+    {"lColor16", TLoadResolution::lColor16},   {"lColor256", TLoadResolution::lColor256},
+    {"lColorTrue", TLoadResolution::lColorTrue}, {"lAutoMatic", TLoadResolution::lAutoMatic}};
+constexpr Named<TBlitMode> kBlitModeNames[] = {
+    {"sLight", TBlitMode::sLight}, {"sDark", TBlitMode::sDark}, {"sLightest", TBlitMode::sLightest}};
+constexpr Named<TSaveResolution> kWriteResolutionNames[] = {
+    {"sColorVga", TSaveResolution::sColorVga}, {"sMonoChrome", TSaveResolution::sMonoChrome},
+    {"sColor16", TSaveResolution::sColor16},   {"sColor256", TSaveResolution::sColor256},
+    {"sColorTrue", TSaveResolution::sColorTrue}, {"sJpegGray", TSaveResolution::sJpegGray},
+    {"sAutoMatic", TSaveResolution::sAutoMatic}};
+constexpr Named<TTiffCompression> kTiffCompressionNames[] = {
+    {"sNONE", TTiffCompression::sNONE},         {"sCCITT", TTiffCompression::sCCITT},
+    {"sFAXCCITT3", TTiffCompression::sFAXCCITT3}, {"sFAXCCITT4", TTiffCompression::sFAXCCITT4},
+    {"sLZW", TTiffCompression::sLZW},           {"sPACKBITS", TTiffCompression::sPACKBITS}};
+constexpr Named<gui::MouseButton> kMouseButtonNames[] = {
+    {"mbLeft", gui::MouseButton::Left}, {"mbRight", gui::MouseButton::Right}, {"mbMiddle", gui::MouseButton::Middle}};
 
 }  // namespace
 
@@ -352,6 +348,25 @@ void TPMultiImage::ReportException(const std::exception& e) {
 
 // --- loading ---------------------------------------------------------------------
 
+namespace {
+
+// Raised for one load: a picture change while it is up starts the new
+// picture at zoom 1 from the top left (and fitted again under
+// StretchRatio). It falls however the load ends, before what follows the
+// load (the missing-file report, annotations, notifications) runs.
+class ViewResetScope {
+ public:
+  explicit ViewResetScope(bool& pending) : pending_(pending) { pending_ = true; }
+  ~ViewResetScope() { pending_ = false; }
+  ViewResetScope(const ViewResetScope&) = delete;
+  ViewResetScope& operator=(const ViewResetScope&) = delete;
+
+ private:
+  bool& pending_;
+};
+
+}  // namespace
+
 void TPMultiImage::SetImageName(const std::string& value) {
   if (transitionRunning_) {
     StoreError(0, "The picture " + value + " was not loaded: the previous one is still being brought on "
@@ -361,78 +376,97 @@ void TPMultiImage::SetImageName(const std::string& value) {
   }
   const std::string oldAnno = AnnotationFileName();
   imageName_ = value;
-  resetViewPending_ = true;
-  const std::string ext = UpperExtension(imageName_);
-
-  if (ext != ".RES" && !FileExists(imageName_)) {
-    picture_.Clear();
-    resetViewPending_ = false;
-    if (imageName_.empty()) return;  // no name: an empty control, nothing to report
+  AfterLoad after;
+  {
+    ViewResetScope viewReset(resetViewPending_);
+    after = LoadByKind(oldAnno);
+  }
+  if (after == AfterLoad::ReportMissing) {
     StoreError(0, "The file " + imageName_ + " does not exist.");
     DoIlibError();
-    return;
+  } else if (after == AfterLoad::Finish) {
+    FinishLoad();
+  }
+}
+
+TPMultiImage::AfterLoad TPMultiImage::LoadByKind(const std::string& oldAnno) {
+  const std::string ext = UpperExtension(imageName_);
+  if (ext != ".RES" && !FileExists(imageName_)) {
+    picture_.Clear();
+    // No name: an empty control, nothing to report.
+    return imageName_.empty() ? AfterLoad::Nothing : AfterLoad::ReportMissing;
   }
   if (AutoSaveAnno) SaveAnnotations(tiffPage_, oldAnno);
   ClearAnnotations();
   DoProgress(0);
-  const auto bits = int16_t(ReadBitsFor(ImageReadRes, ScreenBits()));
-  const int16_t dither = ImageDither ? 1 : 0;
+  using Loader = AfterLoad (TPMultiImage::*)(const std::string& ext);
+  static const std::map<std::string, Loader> kLoaders = {
+      {".ICO", &TPMultiImage::LoadDrawing},   {".WMF", &TPMultiImage::LoadDrawing},
+      {".SCM", &TPMultiImage::LoadMessage},   {".CMS", &TPMultiImage::LoadMessage},
+      {".THB", &TPMultiImage::LoadThumbnail}, {".THJ", &TPMultiImage::LoadThumbnail},
+      {".RES", &TPMultiImage::LoadResource}};
+  auto it = kLoaders.find(ext);
+  return (this->*(it != kLoaders.end() ? it->second : &TPMultiImage::LoadByCodec))(ext);
+}
 
-  if (ext == ".WMF" || ext == ".ICO") {
-    StopMessageAnimation(false);
+// An icon or a metafile: rendered on the control's colour, and kept to be
+// drawn as a graphic. A file that cannot be read raises.
+TPMultiImage::AfterLoad TPMultiImage::LoadDrawing(const std::string& ext) {
+  StopMessageAnimation(false);
+  if (ILUndo) PushUndo(picture_);
+  Bitmap temp;
+  if (ext == ".ICO") LoadIconFile(imageName_, gui::ColorToRGB(GetColor()), temp);
+  else LoadMetafile(imageName_, gui::ColorToRGB(GetColor()), temp);
+  picture_.TakeFrom(temp);
+  GetImageInfo(imageName_);
+  return AfterLoad::Nothing;
+}
+
+// A scrolling message (.SCM) or a credit list (.CMS) started as the picture.
+TPMultiImage::AfterLoad TPMultiImage::LoadMessage(const std::string& ext) {
+  try {
     if (ILUndo) PushUndo(picture_);
-    Bitmap temp;
-    try {
-      if (ext == ".ICO") LoadIconFile(imageName_, gui::ColorToRGB(GetColor()), temp);
-      else LoadMetafile(imageName_, gui::ColorToRGB(GetColor()), temp);
-    } catch (...) {
-      resetViewPending_ = false;
-      throw;
-    }
-    picture_.TakeFrom(temp);
-    GetImageInfo(imageName_);
-    resetViewPending_ = false;
-    return;
+    StopMessageAnimation(true);
+    if (ext == ".SCM") StartScrollingMessage(imageName_);
+    else StartCreditList(imageName_);
+  } catch (const std::exception& e) {
+    picture_.Clear();
+    ReportException(e);
+    return AfterLoad::Finish;
   }
-  if (ext == ".SCM" || ext == ".CMS") {
-    try {
-      if (ILUndo) PushUndo(picture_);
-      StopMessageAnimation(true);
-      if (ext == ".SCM") StartScrollingMessage(imageName_);
-      else StartCreditList(imageName_);
-    } catch (const std::exception& e) {
-      picture_.Clear();
-      ReportException(e);
-      CommonEnd();
-      return;
-    }
-    GetImageInfo(imageName_);
-    resetViewPending_ = false;
-    return;
-  }
+  GetImageInfo(imageName_);
+  return AfterLoad::Nothing;
+}
 
-  auto read = [&](Reader r) {
-    return [=](Bitmap& temp) { return ReadImageFile(r, imageName_, bits, dither, temp, this, &ImageDllProgress); };
-  };
-  if (ext == ".THB" || ext == ".THJ" || ext == ".RES") {
-    ReadFn reader;
-    if (ext == ".THB") reader = read(Reader::Bmp);
-    else if (ext == ".THJ") reader = read(Reader::Jpg);
-    else reader = [this](Bitmap& temp) {
-      if (LoadResourceBitmap(FileNameStem(imageName_), temp)) return true;
-      StoreError(0, "The program has no bitmap resource " + FileNameStem(imageName_) + ".");
-      return false;
-    };
-    Bitmap temp;
-    if (!ReadStep(reader, temp)) {
-      CommonEnd();
-      return;
-    }
-    Install(temp, !temp.Empty());
-    resetViewPending_ = false;
-    return;
-  }
+// A thumbnail: a bitmap (.THB) or a JPEG (.THJ) under another extension.
+TPMultiImage::AfterLoad TPMultiImage::LoadThumbnail(const std::string& ext) {
+  return ReadAndInstall(CodecReader(ext == ".THB" ? Reader::Bmp : Reader::Jpg, ReadBits(), ImageDither ? 1 : 0));
+}
 
+// A bitmap resource of the program named by the file name's stem.
+TPMultiImage::AfterLoad TPMultiImage::LoadResource(const std::string&) {
+  return ReadAndInstall([this](Bitmap& temp) {
+    if (LoadResourceBitmap(FileNameStem(imageName_), temp)) return true;
+    StoreError(0, "The program has no bitmap resource " + FileNameStem(imageName_) + ".");
+    return false;
+  });
+}
+
+// One read into the picture. A read that raised (the picture then empty)
+// asks for the end of a load; thumbnails and resources skip it otherwise.
+TPMultiImage::AfterLoad TPMultiImage::ReadAndInstall(const ReadFn& reader) {
+  Bitmap temp;
+  if (!ReadStep(reader, temp)) return AfterLoad::Finish;
+  Install(temp, !temp.Empty());
+  return AfterLoad::Nothing;
+}
+
+// Every other file through the codec libraries: the format by the
+// extension, else by what the file information says of its content.
+TPMultiImage::AfterLoad TPMultiImage::LoadByCodec(const std::string& ext) {
+  // Settled before the file information, whose error report may run a handler.
+  const int16_t bits = ReadBits();
+  const int16_t dither = ImageDither ? 1 : 0;
   std::string type;
   static const std::map<std::string, std::string> kTypes = {
       {".BMP", "BMP"}, {".PNG", "PNG"}, {".GIF", "GIF"}, {".TIF", "TIF"},  {".TIFF", "TIF"},
@@ -455,21 +489,25 @@ void TPMultiImage::SetImageName(const std::string& value) {
       {"PCX", Reader::Pcx}, {"EPS", Reader::Eps}, {"DXF", Reader::Dxf}, {"JPEG", Reader::Jpg}};
   ReadFn reader;
   if (auto r = kReaders.find(type); r != kReaders.end()) {
-    reader = read(r->second);
+    reader = CodecReader(r->second, bits, dither);
   } else if (type == "PCD") {
     reader = [=](Bitmap& temp) {
       return ReadPcdFile(imageName_, bits, dither, int16_t(PCDMode), temp, this, &ImageDllProgress);
     };
   } else if (type == "TIF" || type == "TIFF") {
     TiffPageStep(bits, dither);
-    CommonEnd();
-    return;
+    return AfterLoad::Finish;
   }
-  if (reader) {
-    Bitmap temp;
-    if (ReadStep(reader, temp)) Install(temp, !temp.Empty());
-  }
-  CommonEnd();
+  if (reader) ReadAndInstall(reader);
+  return AfterLoad::Finish;
+}
+
+int16_t TPMultiImage::ReadBits() const { return int16_t(ReadBitsFor(ImageReadRes, ScreenBits())); }
+
+TPMultiImage::ReadFn TPMultiImage::CodecReader(Reader reader, int16_t bits, int16_t dither) {
+  return [=](Bitmap& temp) {
+    return ReadImageFile(reader, imageName_, bits, dither, temp, this, &ImageDllProgress);
+  };
 }
 
 bool TPMultiImage::ReadStep(const ReadFn& reader, Bitmap& temp) {
@@ -547,8 +585,7 @@ void TPMultiImage::TiffPageStep(int16_t bits, int16_t dither) {
   Install(temp, true, false);
 }
 
-void TPMultiImage::CommonEnd() {
-  resetViewPending_ = false;
+void TPMultiImage::FinishLoad() {
   if (AutoLoadAnno) LoadAnnotations(tiffPage_, AnnotationFileName());
   PostNotify();
   if (onFinishedLoadSave) onFinishedLoadSave(this);
@@ -658,9 +695,7 @@ bool TPMultiImage::SetProperty(const std::string& name, const gui::formfile::Val
       {"AutoSize", [](TPMultiImage& c, const auto& v) { c.SetAutoSize(v.AsBool()); }},
       {"Center", [](TPMultiImage& c, const auto& v) { c.SetCenter(v.AsBool()); }},
       {"BorderStyle", [](TPMultiImage& c, const auto& v) {
-         TBorderStyle b{};
-         EnumFromIdent(v, {"bsNone", "bsSingle"}, b);
-         c.SetBorderStyle(b);
+         c.SetBorderStyle(v.AsEnum(kBorderStyleNames, "border style"));
        }},
       {"AutoLoadAnno", [](TPMultiImage& c, const auto& v) { c.AutoLoadAnno = v.AsBool(); }},
       {"AutoSaveAnno", [](TPMultiImage& c, const auto& v) { c.AutoSaveAnno = v.AsBool(); }},
@@ -670,54 +705,36 @@ bool TPMultiImage::SetProperty(const std::string& name, const gui::formfile::Val
       {"ShowScrollbars", [](TPMultiImage& c, const auto& v) { c.SetShowScrollbars(v.AsBool()); }},
       {"B_W_CopyFlags", [](TPMultiImage& c, const auto& v) {
          BWCopyFlags flags = 0;
-         static const char* kNames[] = {"C_DEL", "C_AND", "C_OR", "C_ANTIALIAS", "C_ANTIALIAS256"};
-         for (const std::string& item : v.AsSet()) {
-           bool known = false;
-           for (int i = 0; i < 5; ++i)
-             if (item == kNames[i]) flags |= BWCopyFlags(1u << i), known = true;
-           if (!known) throw gui::EFormError("unknown value '" + item + "'", v.line);
-         }
+         for (const std::string& item : v.AsSet())
+           flags |= FlagBit(gui::formfile::Lookup(item, kCopyFlagNames, "copy flag", v.line));
          c.B_W_CopyFlags = flags;
        }},
       {"ILUndo", [](TPMultiImage& c, const auto& v) { c.ILUndo = v.AsBool(); }},
-      {"ReduceDither", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"IL_BAYER", "IL_BURKES", "IL_FLOYD", "IL_GRAYSCALE"}, c.ReduceDither);
-       }},
+      {"ReduceDither", [](TPMultiImage& c, const auto& v) { c.ReduceDither = v.AsEnum(kDitherNames, "dither"); }},
       {"RotateBackColor", [](TPMultiImage& c, const auto& v) { c.RotateBackColor = v.AsColor(); }},
-      {"FXMethod", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"FXNone", "FXHorizontal", "FXVertical", "FXDiagonal", "FXDiagonalSquares",
-                           "FXRectangles"}, c.FXMethod);
-       }},
+      {"FXMethod", [](TPMultiImage& c, const auto& v) { c.FXMethod = v.AsEnum(kTransitionNames, "transition"); }},
       {"FXDelay", [](TPMultiImage& c, const auto& v) { c.FXDelay = v.AsInt(); }},
       {"FXColRowThick", [](TPMultiImage& c, const auto& v) { c.FXColRowThick = v.AsInt(); }},
       {"DefSaveFilename", [](TPMultiImage& c, const auto& v) { c.SetDefSaveFilename(v.AsString()); }},
-      {"PCDMode", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"pcd_BASE16", "pcd_BASE4", "pcd_BASE"}, c.PCDMode);
-       }},
+      {"PCDMode", [](TPMultiImage& c, const auto& v) { c.PCDMode = v.AsEnum(kPcdModeNames, "PCD mode"); }},
       {"ImageName", [](TPMultiImage& c, const auto& v) { c.SetImageName(v.AsString()); }},
       {"ImageDither", [](TPMultiImage& c, const auto& v) { c.ImageDither = v.AsBool(); }},
       {"ImageReadRes", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"lColorVga", "lMonoChrome", "lColor16", "lColor256", "lColorTrue", "lAutoMatic"},
-                       c.ImageReadRes);
+         c.ImageReadRes = v.AsEnum(kReadResolutionNames, "read resolution");
        }},
-      {"BlitMode", [](TPMultiImage& c, const auto& v) {
-         TBlitMode m{};
-         EnumFromIdent(v, {"sLight", "sDark", "sLightest"}, m);
-         c.SetBlitMode(m);
-       }},
+      {"BlitMode", [](TPMultiImage& c, const auto& v) { c.SetBlitMode(v.AsEnum(kBlitModeNames, "blit mode")); }},
       {"ImageWriteRes", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"sColorVga", "sMonoChrome", "sColor16", "sColor256", "sColorTrue", "sJpegGray",
-                           "sAutoMatic"}, c.ImageWriteRes);
+         c.ImageWriteRes = v.AsEnum(kWriteResolutionNames, "write resolution");
        }},
       {"TifSaveCompress", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"sNONE", "sCCITT", "sFAXCCITT3", "sFAXCCITT4", "sLZW", "sPACKBITS"}, c.TifSaveCompress);
+         c.TifSaveCompress = v.AsEnum(kTiffCompressionNames, "TIFF compression");
        }},
       {"TiffPage", [](TPMultiImage& c, const auto& v) { c.SetTiffPage(int16_t(v.AsInt())); }},
       {"TiffAppend", [](TPMultiImage& c, const auto& v) { c.TiffAppend = v.AsBool(); }},
       {"JPegSaveQuality", [](TPMultiImage& c, const auto& v) { c.SetJPegSaveQuality(v.AsInt()); }},
       {"JPegSaveSmooth", [](TPMultiImage& c, const auto& v) { c.SetJPegSaveSmooth(v.AsInt()); }},
       {"RubberBandBtn", [](TPMultiImage& c, const auto& v) {
-         EnumFromIdent(v, {"mbLeft", "mbRight", "mbMiddle"}, c.RubberBandBtn);
+         c.RubberBandBtn = v.AsEnum(kMouseButtonNames, "mouse button");
        }},
       {"ScrollbarWidth", [](TPMultiImage& c, const auto& v) { c.SetScrollbarWidth(v.AsInt()); }},
       {"PNGInterLaced", [](TPMultiImage& c, const auto& v) { c.PNGInterLaced = v.AsBool(); }},

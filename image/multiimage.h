@@ -44,6 +44,7 @@
 namespace image {
 
 struct MessageAnimationState;  // image/animation.h
+enum class Reader;             // image/imagelib.h
 
 using ILMesProgress =
     std::function<void(gui::Object* sender, int16_t progress, const std::string& message, bool& cancel)>;
@@ -370,15 +371,28 @@ class TPMultiImage : public gui::Control {
  protected:
 
  private:
+  // The loader: one per kind of file (multiimage.cpp). Each says what
+  // follows once the view reset is over.
+  enum class AfterLoad { Nothing, ReportMissing, Finish };
+  AfterLoad LoadByKind(const std::string& oldAnno);
+  AfterLoad LoadDrawing(const std::string& ext);
+  AfterLoad LoadMessage(const std::string& ext);
+  AfterLoad LoadThumbnail(const std::string& ext);
+  AfterLoad LoadResource(const std::string& ext);
+  AfterLoad LoadByCodec(const std::string& ext);
   // Runs one reader into temp; false when it raised (picture then empty,
   // the failure reported).
   using ReadFn = std::function<bool(Bitmap& temp)>;
   bool ReadStep(const ReadFn& reader, Bitmap& temp);
+  AfterLoad ReadAndInstall(const ReadFn& reader);
+  ReadFn CodecReader(Reader reader, int16_t bits, int16_t dither);
+  int16_t ReadBits() const;  // the depth ImageReadRes asks of the readers
   // Puts a read bitmap into the picture (history first) and describes
   // the file; after a failed read the description reports nothing more.
   void Install(Bitmap& temp, bool readOk, bool describe = true);
   void TiffPageStep(int16_t bits, int16_t dither);
-  void CommonEnd();
+  // The end of a load: annotations, the notify message, OnFinishedLoadSave.
+  void FinishLoad();
   void PictureChanged();
   void PostNotify();
   void ReportException(const std::exception& e);

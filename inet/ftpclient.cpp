@@ -1,21 +1,16 @@
 #include "inet/ftpclient.h"
 
-#include "gui/exception.h"
+#include "gui/formfile.h"
 
 namespace inet {
 
 namespace {
 
-template <class E>
-E EnumValue(const gui::formfile::Value& value, std::initializer_list<const char*> names) {
-  const std::string& ident = value.AsIdent();
-  int i = 0;
-  for (const char* name : names) {
-    if (ident == name) return static_cast<E>(i);
-    ++i;
-  }
-  throw gui::EFormError("unknown value " + ident, value.line);
-}
+constexpr gui::formfile::Named<TmsServerType> kServerTypeNames[] = {
+    {"stAuto", stAuto}, {"stUnix", stUnix}, {"stDos", stDos}, {"stHP3000", stHP3000}, {"stAS400", stAS400}};
+constexpr gui::formfile::Named<TmsTransferType> kTransferTypeNames[] = {{"ttBinary", ttBinary}, {"ttASCII", ttASCII}};
+constexpr gui::formfile::Named<TmsProxyType> kProxyTypeNames[] = {{"fpUserNoLogon", fpUserNoLogon},
+                                                                  {"fpProxyOpen", fpProxyOpen}};
 
 }  // namespace
 
@@ -53,11 +48,11 @@ bool TmsFTPClient::SetProperty(const std::string& name, const gui::formfile::Val
   } else if (name == "PassiveMode") {
     PassiveMode = value.AsBool();
   } else if (name == "ServerType") {
-    SetServerType(EnumValue<TmsServerType>(value, {"stAuto", "stUnix", "stDos", "stHP3000", "stAS400"}));
+    SetServerType(value.AsEnum(kServerTypeNames, "server type"));
   } else if (name == "TransferType") {
-    TransferType = EnumValue<TmsTransferType>(value, {"ttBinary", "ttASCII"});
+    TransferType = value.AsEnum(kTransferTypeNames, "transfer type");
   } else if (name == "ProxyType") {
-    ProxyType = EnumValue<TmsProxyType>(value, {"fpUserNoLogon", "fpProxyOpen"});
+    ProxyType = value.AsEnum(kProxyTypeNames, "proxy type");
   } else {
     return TmsClientSocket::SetProperty(name, value);
   }

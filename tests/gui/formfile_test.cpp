@@ -146,6 +146,36 @@ TEST(FormFileParser, ErrorsReportWhatAndWhere) {
   }
 }
 
+TEST(FormFileParser, EnumeratedNamesComeFromTheirTable) {
+  enum class Shade { Light, Dark };
+  static constexpr ff::Named<Shade> kShades[] = {{"shLight", Shade::Light}, {"shDark", Shade::Dark},
+                                                 {"shBlack", Shade::Dark}};
+  struct Case {
+    const char* value;
+    Shade shade;        // when it loads
+    const char* error;  // else the error's words
+  } cases[] = {
+      {"shLight", Shade::Light, nullptr},
+      {"shDark", Shade::Dark, nullptr},
+      {"shBlack", Shade::Dark, nullptr},  // a second name of one value
+      {"shDrak", {}, "unknown shade 'shDrak'"},
+      {"'shDark'", {}, "expected a name"},
+  };
+  for (const auto& c : cases) {
+    ff::Node n = ff::Parse(std::string("object A: TA\n Width = 1\n Shade = ") + c.value + "\nend");
+    const ff::Value& v = n.Find("Shade")->value;
+    try {
+      const Shade shade = v.AsEnum(kShades, "shade");
+      EXPECT_EQ(c.error, nullptr) << c.value << ": loaded";
+      EXPECT_EQ(shade, c.shade) << c.value;
+    } catch (const gui::EFormError& e) {
+      ASSERT_NE(c.error, nullptr) << c.value << ": " << e.what();
+      EXPECT_EQ(e.Line(), 3) << c.value;
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << c.value << ": " << e.what();
+    }
+  }
+}
+
 TEST(FormFileParser, NestingIsLimited) {
   auto nested = [](int depth) {
     std::string text;

@@ -452,6 +452,8 @@ TEST_F(GuiTest, LoadErrorsNameTheProblemAndDropTheForm) {
       {"unknown event", "object DialogForm: TDialogForm\n object P: TPanel\n  OnTimer = OKButtonClick\n end\nend",
        "unknown event OnTimer"},
       {"wrong value kind", "object DialogForm: TDialogForm\n Width = 'wide'\nend", "expected an integer"},
+      {"misspelt name", "object DialogForm: TDialogForm\n object P: TPanel\n  Alignment = taCentre\n end\nend",
+       "line 3: unknown alignment 'taCentre'"},
       {"duplicate name", "object DialogForm: TDialogForm\n object P: TPanel\n end\n object P: TLabel\n end\nend",
        "a second component named P"},
       {"other form class", "object AboutForm: TAboutForm\nend", "describes TAboutForm"},
