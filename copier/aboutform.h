@@ -2,6 +2,11 @@
 #pragma once
 #include "gui/form.h"
 
+namespace gui {
+class BitBtn;
+class Label;
+}  // namespace gui
+
 namespace copier {
 
 class TAboutForm : public gui::Form {
@@ -14,8 +19,14 @@ class TAboutForm : public gui::Form {
   // Opens the maker's web address.
   void LogoImageDblClick(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Label* AboutCompanyField = nullptr;
+  gui::Label* AboutVersionField = nullptr;
+  gui::BitBtn* AboutOKButton = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 extern TAboutForm* AboutForm;

@@ -14,13 +14,18 @@ void TCreditsForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("OKButtonClick", this, &TCreditsForm::OKButtonClick);
 }
 
+void TCreditsForm::Loaded() {
+  Form::Loaded();
+  Bind(CreditsPanel, "CreditsPanel");
+  Bind(OKButton, "OKButton");
+}
+
 void TCreditsForm::FormShow(gui::Object*) {
-  const auto* panel = Find<gui::Panel>("CreditsPanel");
-  SetWidth(panel->Width() + 2 * panel->Left() + 10);
-  SetHeight(panel->Height() + 2 * panel->Top() + 29);
+  SetWidth(CreditsPanel->Width() + 2 * CreditsPanel->Left() + 10);
+  SetHeight(CreditsPanel->Height() + 2 * CreditsPanel->Top() + 29);
   gui::IniFile messages(gui::ProgramFolder() + "Orvanell.Msg");
   SetCaption(messages.ReadString(section_, "Caption.CreditsForm", "Problem"));
-  Find<gui::BitBtn>("OKButton")->SetCaption(messages.ReadString(section_, "Caption.OKButton", "Problem"));
+  OKButton->SetCaption(messages.ReadString(section_, "Caption.OKButton", "Problem"));
 }
 
 void TCreditsForm::OKButtonClick(gui::Object*) { Close(); }

@@ -4,6 +4,11 @@
 
 #include "gui/form.h"
 
+namespace gui {
+class BitBtn;
+class Panel;
+}  // namespace gui
+
 namespace copier {
 
 class TCreditsForm : public gui::Form {
@@ -16,8 +21,13 @@ class TCreditsForm : public gui::Form {
   void FormShow(gui::Object* sender);
   void OKButtonClick(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Panel* CreditsPanel = nullptr;
+  gui::BitBtn* OKButton = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 
  private:
   std::string section_;

@@ -4,6 +4,13 @@
 #include "copier/creditsform.h"
 #include "gui/form.h"
 
+namespace gui {
+class BitBtn;
+class Gauge;
+class Image;
+class Label;
+}  // namespace gui
+
 namespace copier {
 
 // The copy progress: printing text, gauge and Cancel.
@@ -14,8 +21,15 @@ class TProgressForm : public gui::Form {
   void ProgressCancelBitBtnClick(gui::Object* sender);
   void FormClose(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Gauge* ProgressGauge = nullptr;
+  gui::Label* ProgressLabel = nullptr;
+  gui::Image* FaxImage = nullptr;
+  gui::Image* PrinterImage = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 // Asks for the next page of a multi-page copy without a sheet feeder.
@@ -26,8 +40,14 @@ class TNextPageForm : public gui::Form {
   void CancelBitBtnClick(gui::Object* sender);
   void FormShow(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Label* NextPageLabel = nullptr;
+  gui::BitBtn* OKBitBtn = nullptr;
+  gui::BitBtn* CancelBitBtn = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 extern TProgressForm* ProgressForm;
