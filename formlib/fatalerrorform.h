@@ -2,6 +2,11 @@
 #pragma once
 #include "gui/form.h"
 
+namespace gui {
+class Edit;
+class Panel;
+}  // namespace gui
+
 namespace formlib {
 
 class TFatalErrorForm : public gui::Form {
@@ -10,8 +15,13 @@ class TFatalErrorForm : public gui::Form {
   void OKButtonClick(gui::Object* sender);
   void FormShow(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Panel* FatalPanel = nullptr;
+  gui::Edit* FatalErrNo = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 extern TFatalErrorForm* FatalErrorForm;

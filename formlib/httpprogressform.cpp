@@ -1,6 +1,7 @@
 #include "formlib/httpprogressform.h"
 
 #include "gui/panel.h"
+#include "gui/progressbar.h"
 
 namespace formlib {
 
@@ -10,10 +11,15 @@ void THttpProgressForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("FormShow", this, &THttpProgressForm::FormShow);
 }
 
+void THttpProgressForm::Loaded() {
+  Form::Loaded();
+  Bind(HttpPanel, "HttpPanel");
+  Bind(ProgressBar, "ProgressBar");
+}
+
 void THttpProgressForm::FormShow(gui::Object*) {
-  auto* panel = Find<gui::Panel>("HttpPanel");
-  SetWidth(panel->Width() + 2 * panel->Left() + 10);
-  SetHeight(panel->Height() + 2 * panel->Top() + 29);
+  SetWidth(HttpPanel->Width() + 2 * HttpPanel->Left() + 10);
+  SetHeight(HttpPanel->Height() + 2 * HttpPanel->Top() + 29);
 }
 
 }  // namespace formlib

@@ -2,6 +2,11 @@
 #pragma once
 #include "gui/form.h"
 
+namespace gui {
+class Panel;
+class ProgressBar;
+}  // namespace gui
+
 namespace formlib {
 
 class THttpProgressForm : public gui::Form {
@@ -10,8 +15,13 @@ class THttpProgressForm : public gui::Form {
   // Sizes the window to its panel.
   void FormShow(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Panel* HttpPanel = nullptr;
+  gui::ProgressBar* ProgressBar = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 extern THttpProgressForm* HttpProgressForm;

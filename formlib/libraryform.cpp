@@ -17,7 +17,7 @@ namespace {
 // Moves the progress window's bar, when there is one.
 void SetProgress(int position) {
   if (!HttpProgressForm) return;
-  HttpProgressForm->Find<gui::ProgressBar>("ProgressBar")->SetPosition(position);
+  HttpProgressForm->ProgressBar->SetPosition(position);
 }
 
 }  // namespace
@@ -37,10 +37,15 @@ void TLibraryForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("FTPClientDisconnected", this, &TLibraryForm::FTPClientDisconnected);
 }
 
+void TLibraryForm::Loaded() {
+  Form::Loaded();
+  Bind(CardPanel, "CardPanel");
+  Bind(HTTPClient, "HTTPClient");
+}
+
 void TLibraryForm::FormShow(gui::Object*) {
-  auto* card = Find<gui::Panel>("CardPanel");
-  int width = card->Width() + 2 * card->Left() + 8;
-  int height = card->Height() + 2 * card->Top() + 24;
+  int width = CardPanel->Width() + 2 * CardPanel->Left() + 8;
+  int height = CardPanel->Height() + 2 * CardPanel->Top() + 24;
   int free = gui::Screen().Width() - width;
   // Half of the free width, halves to the even neighbour.
   int left = free / 2;

@@ -4,6 +4,13 @@
 #pragma once
 #include "gui/form.h"
 
+namespace gui {
+class Panel;
+}
+namespace inet {
+class TmsHTTPClient;
+}
+
 namespace formlib {
 
 class TLibraryForm : public gui::Form {
@@ -33,8 +40,13 @@ class TLibraryForm : public gui::Form {
   void HTTPClientRequestSent(gui::Object* sender);
   void HTTPClientSendingRequest(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Panel* CardPanel = nullptr;
+  inet::TmsHTTPClient* HTTPClient = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 extern TLibraryForm* LibraryForm;

@@ -26,6 +26,13 @@ void TMessageForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("OKButtonClick", this, &TMessageForm::OKButtonClick);
 }
 
+void TMessageForm::Loaded() {
+  Form::Loaded();
+  Bind(MessagePanel, "MessagePanel");
+  Bind(MessageLabel, "MessageLabel");
+  Bind(OKButton, "OKButton");
+}
+
 void TMessageForm::OKButtonClick(gui::Object*) {
   gui::Screen().SetCursor(savedCursor);
   Close();
@@ -42,7 +49,7 @@ std::string NumberedMessageText(const std::string& messageFile, const std::strin
 
 void ShowNumberedMessage(int number, const std::string& productKey) {
   TMessageForm* form = gui::App().CreateForm<TMessageForm>(&MessageForm);
-  auto* panel = form->Find<gui::Panel>("MessagePanel");
+  const gui::Panel* panel = form->MessagePanel;
   form->SetWidth(panel->Width() + 2 * panel->Left() + 10);
   form->SetHeight(panel->Height() + 2 * panel->Top() + 24);
 
@@ -55,8 +62,8 @@ void ShowNumberedMessage(int number, const std::string& productKey) {
   gui::IniFile file(MessageFilePath());
   form->SetCaption(file.ReadString(language, "Caption.MessageForm", ""));
   form->SetHint(file.ReadString(language, "Hint.MessageForm", ""));
-  form->Find<gui::BitBtn>("OKButton")->SetCaption(file.ReadString(language, "Caption.MessageOKButton", ""));
-  form->Find<gui::Label>("MessageLabel")->SetCaption(NumberedMessageText(file.FileName(), language, number));
+  form->OKButton->SetCaption(file.ReadString(language, "Caption.MessageOKButton", ""));
+  form->MessageLabel->SetCaption(NumberedMessageText(file.FileName(), language, number));
 
   savedCursor = gui::Screen().Cursor();
   gui::Screen().SetCursor(gui::crDefault);

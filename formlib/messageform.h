@@ -5,6 +5,12 @@
 
 #include "gui/form.h"
 
+namespace gui {
+class BitBtn;
+class Label;
+class Panel;
+}  // namespace gui
+
 namespace formlib {
 
 class TMessageForm : public gui::Form {
@@ -12,8 +18,14 @@ class TMessageForm : public gui::Form {
   TMessageForm() : Form("TMessageForm") {}
   void OKButtonClick(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Panel* MessagePanel = nullptr;
+  gui::Label* MessageLabel = nullptr;
+  gui::BitBtn* OKButton = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 // The newest message dialog (each message makes a new one).

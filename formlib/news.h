@@ -7,6 +7,13 @@
 #include "formlib/newsrules.h"
 #include "gui/form.h"
 
+namespace gui {
+class BitBtn;
+class Label;
+class Panel;
+class Timer;
+}  // namespace gui
+
 namespace formlib {
 
 class TInternetMessageForm : public gui::Form {
@@ -20,8 +27,17 @@ class TInternetMessageForm : public gui::Form {
 
   const std::string& Link() const { return link_; }
 
+  // Bound when the form loads.
+  gui::Panel* MessagePanel = nullptr;
+  gui::Panel* TextPanel = nullptr;
+  gui::Label* Mesg = nullptr;
+  gui::BitBtn* ExitButton = nullptr;
+  gui::BitBtn* LinkButton = nullptr;
+  gui::Timer* CharTimer = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 
  private:
   std::string message_;

@@ -5,11 +5,23 @@
 
 #include "gui/form.h"
 
+namespace gui {
+class Label;
+}
+
 namespace formlib {
 
 class TWelcomeForm : public gui::Form {
  public:
   TWelcomeForm() : Form("TWelcomeForm") {}
+
+  // Bound when the form loads.
+  gui::Label* ProductCodeLabel = nullptr;
+  gui::Label* ProductSeriesLabel = nullptr;
+  gui::Label* ProductLabel = nullptr;
+
+ protected:
+  void Loaded() override;
 };
 
 extern TWelcomeForm* WelcomeForm;

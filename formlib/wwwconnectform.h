@@ -4,6 +4,11 @@
 
 #include "gui/form.h"
 
+namespace gui {
+class BitBtn;
+class Label;
+}  // namespace gui
+
 namespace formlib {
 
 class TWWWConnectForm : public gui::Form {
@@ -24,8 +29,13 @@ class TWWWConnectForm : public gui::Form {
   std::string WebHost;
   std::string DownloadFolder;
 
+  // Bound when the form loads.
+  gui::BitBtn* OKButton = nullptr;
+  gui::Label* ConnectLabel = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 
  private:
   // The outcome could be kept: "On" (and for 200 "Last Download") written.

@@ -19,7 +19,14 @@
 #include "copier/spintext.h"
 #include "copier/state.h"
 #include "copier/trform.h"
+#include "formlib/fatalerrorform.h"
+#include "formlib/httpprogressform.h"
+#include "formlib/libraryform.h"
 #include "formlib/maker.h"
+#include "formlib/messageform.h"
+#include "formlib/news.h"
+#include "formlib/welcomeform.h"
+#include "formlib/wwwconnectform.h"
 #include "gui/application.h"
 #include "gui/bitbtn.h"
 #include "gui/checkbox.h"
@@ -313,10 +320,10 @@ void LoadForm(const std::string& text) {
   gui::App().CreateFormFromText<F>(text);
 }
 
-// The controls a form's code works with are bound when the form loads: a
-// form file that lacks one fails there, naming it, and not in the middle of
-// a copy. The shipped file loads; the same file with the control renamed
-// does not.
+// The controls the code of a form (the copier's or the form library's)
+// works with are bound when the form loads: a form file that lacks one
+// fails there, naming it, and not in the middle of a copy. The shipped
+// file loads; the same file with the control renamed does not.
 TEST(FormBinding, AFormFileWithoutABoundControlFailsToLoad) {
   struct Case {
     const char* form;
@@ -335,6 +342,13 @@ TEST(FormBinding, AFormFileWithoutABoundControlFailsToLoad) {
       {"TAboutForm", LoadForm<TAboutForm>, "AboutVersionField"},
       {"TCapsForm", LoadForm<TCapsForm>, "Timer1"},
       {"TCreditsForm", LoadForm<TCreditsForm>, "CreditsPanel"},
+      {"TMessageForm", LoadForm<formlib::TMessageForm>, "MessageLabel"},
+      {"TFatalErrorForm", LoadForm<formlib::TFatalErrorForm>, "FatalErrNo"},
+      {"TWelcomeForm", LoadForm<formlib::TWelcomeForm>, "ProductLabel"},
+      {"TLibraryForm", LoadForm<formlib::TLibraryForm>, "HTTPClient"},
+      {"THttpProgressForm", LoadForm<formlib::THttpProgressForm>, "ProgressBar"},
+      {"TInternetMessageForm", LoadForm<formlib::TInternetMessageForm>, "CharTimer"},
+      {"TWWWConnectForm", LoadForm<formlib::TWWWConnectForm>, "ConnectLabel"},
   };
   gui::App().Initialize();
   image::RegisterControls();
