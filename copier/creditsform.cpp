@@ -1,5 +1,6 @@
 #include "copier/creditsform.h"
 
+#include "formlib/panelsize.h"
 #include "gui/bitbtn.h"
 #include "gui/inifile.h"
 #include "gui/panel.h"
@@ -21,8 +22,7 @@ void TCreditsForm::Loaded() {
 }
 
 void TCreditsForm::FormShow(gui::Object*) {
-  SetWidth(CreditsPanel->Width() + 2 * CreditsPanel->Left() + 10);
-  SetHeight(CreditsPanel->Height() + 2 * CreditsPanel->Top() + 29);
+  formlib::SizeToPanel(*this, *CreditsPanel, formlib::kTallDialogFrame);
   gui::IniFile messages(gui::ProgramFolder() + "Orvanell.Msg");
   SetCaption(messages.ReadString(section_, "Caption.CreditsForm", "Problem"));
   OKButton->SetCaption(messages.ReadString(section_, "Caption.OKButton", "Problem"));

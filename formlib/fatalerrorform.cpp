@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formlib/panelsize.h"
 #include "gui/application.h"
 #include "gui/edit.h"
 #include "gui/panel.h"
@@ -28,8 +29,7 @@ void TFatalErrorForm::OKButtonClick(gui::Object*) {
 }
 
 void TFatalErrorForm::FormShow(gui::Object*) {
-  SetWidth(FatalPanel->Width() + 2 * FatalPanel->Left() + 10);
-  SetHeight(FatalPanel->Height() + 2 * FatalPanel->Top() + 24);
+  SizeToPanel(*this, *FatalPanel, kDialogFrame);
 }
 
 void ShowFatalError(int number) {

@@ -1,5 +1,6 @@
 #include "formlib/httpprogressform.h"
 
+#include "formlib/panelsize.h"
 #include "gui/panel.h"
 #include "gui/progressbar.h"
 
@@ -18,8 +19,7 @@ void THttpProgressForm::Loaded() {
 }
 
 void THttpProgressForm::FormShow(gui::Object*) {
-  SetWidth(HttpPanel->Width() + 2 * HttpPanel->Left() + 10);
-  SetHeight(HttpPanel->Height() + 2 * HttpPanel->Top() + 29);
+  SizeToPanel(*this, *HttpPanel, kTallDialogFrame);
 }
 
 }  // namespace formlib

@@ -1,6 +1,7 @@
 #include "formlib/libraryform.h"
 
 #include "formlib/httpprogressform.h"
+#include "formlib/panelsize.h"
 #include "gui/application.h"
 #include "gui/panel.h"
 #include "gui/progressbar.h"
@@ -44,13 +45,12 @@ void TLibraryForm::Loaded() {
 }
 
 void TLibraryForm::FormShow(gui::Object*) {
-  int width = CardPanel->Width() + 2 * CardPanel->Left() + 8;
-  int height = CardPanel->Height() + 2 * CardPanel->Top() + 24;
-  int free = gui::Screen().Width() - width;
+  const FormSize size = SizeAroundPanel(*CardPanel, kCardFrame);
+  int free = gui::Screen().Width() - size.width;
   // Half of the free width, halves to the even neighbour.
   int left = free / 2;
   if (free % 2 != 0 && left % 2 != 0) left += free > 0 ? 1 : -1;
-  SetBounds(left, gui::Screen().Height() - height - 35, width, height);
+  SetBounds(left, gui::Screen().Height() - size.height - 35, size.width, size.height);
 }
 
 void TLibraryForm::FormCreate(gui::Object*) {}

@@ -7,6 +7,7 @@
 #include "gui/panel.h"
 #include "gui/paths.h"
 #include "gui/screen.h"
+#include "formlib/panelsize.h"
 #include "formlib/product.h"
 
 namespace formlib {
@@ -49,9 +50,7 @@ std::string NumberedMessageText(const std::string& messageFile, const std::strin
 
 void ShowNumberedMessage(int number, const std::string& productKey) {
   TMessageForm* form = gui::App().CreateForm<TMessageForm>(&MessageForm);
-  const gui::Panel* panel = form->MessagePanel;
-  form->SetWidth(panel->Width() + 2 * panel->Left() + 10);
-  form->SetHeight(panel->Height() + 2 * panel->Top() + 24);
+  SizeToPanel(*form, *form->MessagePanel, kDialogFrame);
 
   std::string key = productKey.empty() ? "Calvora2" : productKey;
   std::string language = ReadProductRecordValue(key.substr(0, key.size() - 1), key.substr(key.size() - 1),
