@@ -1,11 +1,8 @@
 // The About box: company and version, the maker's logo, the credits.
 #pragma once
+#include "gui/bitbtn.h"
 #include "gui/form.h"
-
-namespace gui {
-class BitBtn;
-class Label;
-}  // namespace gui
+#include "gui/label.h"
 
 namespace copier {
 

@@ -6,10 +6,7 @@
 
 #include "copier/capsreport.h"
 #include "gui/form.h"
-
-namespace gui {
-class Timer;
-}
+#include "gui/timer.h"
 
 namespace copier {
 

@@ -2,12 +2,9 @@
 #pragma once
 #include <string>
 
+#include "gui/bitbtn.h"
 #include "gui/form.h"
-
-namespace gui {
-class BitBtn;
-class Panel;
-}  // namespace gui
+#include "gui/panel.h"
 
 namespace copier {
 

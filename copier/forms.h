@@ -2,14 +2,11 @@
 #pragma once
 #include "copier/aboutform.h"
 #include "copier/creditsform.h"
+#include "gui/bitbtn.h"
 #include "gui/form.h"
-
-namespace gui {
-class BitBtn;
-class Gauge;
-class Image;
-class Label;
-}  // namespace gui
+#include "gui/gauge.h"
+#include "gui/image.h"
+#include "gui/label.h"
 
 namespace copier {
 

@@ -3,21 +3,19 @@
 #include <cstdint>
 #include <string>
 
+#include "gui/bitbtn.h"
+#include "gui/checkbox.h"
+#include "gui/dialogs.h"
 #include "gui/form.h"
+#include "gui/gauge.h"
+#include "gui/image.h"
+#include "gui/panel.h"
+#include "gui/radiogroup.h"
+#include "gui/scrollbar.h"
+#include "gui/speedbutton.h"
+#include "gui/spinedit.h"
+#include "gui/timer.h"
 
-namespace gui {
-class BitBtn;
-class CheckBox;
-class Gauge;
-class Image;
-class Panel;
-class PrinterSetupDialog;
-class RadioGroup;
-class ScrollBar;
-class SpeedButton;
-class SpinEdit;
-class Timer;
-}  // namespace gui
 namespace image {
 class TPMultiImage;
 }

@@ -1,11 +1,8 @@
 // The fatal error dialog: a number, and OK ends the program.
 #pragma once
+#include "gui/edit.h"
 #include "gui/form.h"
-
-namespace gui {
-class Edit;
-class Panel;
-}  // namespace gui
+#include "gui/panel.h"
 
 namespace formlib {
 

@@ -1,11 +1,8 @@
 // The progress window that the library form's client handlers move.
 #pragma once
 #include "gui/form.h"
-
-namespace gui {
-class Panel;
-class ProgressBar;
-}  // namespace gui
+#include "gui/panel.h"
+#include "gui/progressbar.h"
 
 namespace formlib {
 

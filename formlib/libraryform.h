@@ -3,10 +3,8 @@
 // progress window.
 #pragma once
 #include "gui/form.h"
+#include "gui/panel.h"
 
-namespace gui {
-class Panel;
-}
 namespace inet {
 class TmsHTTPClient;
 }

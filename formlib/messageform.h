@@ -3,13 +3,10 @@
 #pragma once
 #include <string>
 
+#include "gui/bitbtn.h"
 #include "gui/form.h"
-
-namespace gui {
-class BitBtn;
-class Label;
-class Panel;
-}  // namespace gui
+#include "gui/label.h"
+#include "gui/panel.h"
 
 namespace formlib {
 

@@ -5,14 +5,11 @@
 #include <string>
 
 #include "formlib/newsrules.h"
+#include "gui/bitbtn.h"
 #include "gui/form.h"
-
-namespace gui {
-class BitBtn;
-class Label;
-class Panel;
-class Timer;
-}  // namespace gui
+#include "gui/label.h"
+#include "gui/panel.h"
+#include "gui/timer.h"
 
 namespace formlib {
 

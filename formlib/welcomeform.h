@@ -4,10 +4,7 @@
 #include <string>
 
 #include "gui/form.h"
-
-namespace gui {
-class Label;
-}
+#include "gui/label.h"
 
 namespace formlib {
 
