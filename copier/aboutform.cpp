@@ -5,6 +5,7 @@
 #include "copier/state.h"
 #include "formlib/maker.h"
 #include "gui/bitbtn.h"
+#include "gui/label.h"
 
 namespace copier {
 
@@ -16,6 +17,13 @@ void TAboutForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("LogoImageDblClick", this, &TAboutForm::LogoImageDblClick);
 }
 
+void TAboutForm::Loaded() {
+  Form::Loaded();
+  Bind(AboutCompanyField, "AboutCompanyField");
+  Bind(AboutVersionField, "AboutVersionField");
+  Bind(AboutOKButton, "AboutOKButton");
+}
+
 void TAboutForm::AboutOKButtonClick(gui::Object*) { Close(); }
 
 void TAboutForm::AuthorButtonClick(gui::Object*) {
@@ -23,7 +31,7 @@ void TAboutForm::AuthorButtonClick(gui::Object*) {
     CreditsForm->SetSection(State().Language);
     CreditsForm->ShowModal();
   }
-  Find<gui::BitBtn>("AboutOKButton")->SetFocus();
+  AboutOKButton->SetFocus();
 }
 
 void TAboutForm::LogoImageDblClick(gui::Object*) { OpenLink(formlib::kMakerWebAddress); }

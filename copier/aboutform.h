@@ -1,6 +1,8 @@
 // The About box: company and version, the maker's logo, the credits.
 #pragma once
+#include "gui/bitbtn.h"
 #include "gui/form.h"
+#include "gui/label.h"
 
 namespace copier {
 
@@ -14,8 +16,14 @@ class TAboutForm : public gui::Form {
   // Opens the maker's web address.
   void LogoImageDblClick(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Label* AboutCompanyField = nullptr;
+  gui::Label* AboutVersionField = nullptr;
+  gui::BitBtn* AboutOKButton = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 extern TAboutForm* AboutForm;

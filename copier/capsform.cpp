@@ -47,8 +47,13 @@ void TCapsForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("Timer1Timer", this, &TCapsForm::Timer1Timer);
 }
 
+void TCapsForm::Loaded() {
+  Form::Loaded();
+  Bind(Timer1, "Timer1");
+}
+
 void TCapsForm::Timer1Timer(gui::Object*) {
-  Find<gui::Timer>("Timer1")->SetEnabled(false);
+  Timer1->SetEnabled(false);
   gui::App().ProcessMessages();
   CopierState& state = State();
   state.FeederAvailable = false;

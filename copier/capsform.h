@@ -6,6 +6,7 @@
 
 #include "copier/capsreport.h"
 #include "gui/form.h"
+#include "gui/timer.h"
 
 namespace copier {
 
@@ -15,8 +16,12 @@ class TCapsForm : public gui::Form {
   // Runs the probe once, then hides the form.
   void Timer1Timer(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Timer* Timer1 = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 extern TCapsForm* CapsForm;

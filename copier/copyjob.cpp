@@ -41,22 +41,12 @@ std::string testTempTiff;
 // once the scan call has returned.
 std::exception_ptr pageFailure;
 
-template <typename C>
-C* Control(const char* name) {
-  return TRForm->Find<C>(name);
-}
-
-bool Checked(const char* name) { return Control<gui::CheckBox>(name)->Checked(); }
-
-image::TPMultiImage* Image() { return Control<image::TPMultiImage>("PMultiImage1"); }
-
 void SetFormBusy(bool busy) {
-  auto* copyPanel = Control<gui::Panel>("CopyPanel");
-  copyPanel->SetColor(busy ? gui::clRed : gui::clLime);
-  copyPanel->SetEnabled(!busy);
-  Control<gui::Panel>("Panel2")->SetEnabled(!busy);
+  TRForm->CopyPanel->SetColor(busy ? gui::clRed : gui::clLime);
+  TRForm->CopyPanel->SetEnabled(!busy);
+  TRForm->Panel2->SetEnabled(!busy);
   // Another printer must not be chosen under a running job.
-  Control<gui::BitBtn>("SelectPrinterBitBtn")->SetEnabled(!busy);
+  TRForm->SelectPrinterBitBtn->SetEnabled(!busy);
   TRForm->Repaint();
   State().CopyBusy = busy;
 }
@@ -78,7 +68,7 @@ bool ScanStoppedEarly() { return State().ScanStopped != ScanStop::kNone; }
 // The number of copies the job makes: the box's number, or 1 when it holds
 // none or less than 1 (the box then shows the 1).
 int32_t TakeCopiesWanted() {
-  auto* box = Control<gui::SpinEdit>("PrintCopiesSpinEdit");
+  gui::SpinEdit* box = TRForm->PrintCopiesSpinEdit;
   const int32_t copies = IntegerOr(SpinEditText(*box), 0);
   if (copies >= 1) return copies;
   box->SetValue(1);
@@ -110,16 +100,16 @@ void SetUpScan() {
 
   const ContrastRange range{state.ContrastRangeKnown, state.ContrastMin,     state.ContrastMax,
                             state.ContrastStep,       state.ContrastDefault, state.ContrastSteps};
-  state.ScanContrast = ScanContrast(range, Control<gui::ScrollBar>("ContrastScrollBar")->Position());
+  state.ScanContrast = ScanContrast(range, TRForm->ContrastScrollBar->Position());
   state.ScanBrightness = state.BrightnessDefault;
 
-  image::TPMultiImage* img = Image();
-  if (Control<gui::SpeedButton>("BWButton")->Down()) {
+  image::TPMultiImage* img = TRForm->PMultiImage1;
+  if (TRForm->BWButton->Down()) {
     state.ScanBitDepth = 1;
     state.ScanPixelType = 0;
     state.ScanResolution = state.BWDpi;
     img->TifSaveCompress = image::TTiffCompression::sFAXCCITT4;
-  } else if (Control<gui::SpeedButton>("GreyButton")->Down()) {
+  } else if (TRForm->GreyButton->Down()) {
     state.ScanBitDepth = 8;
     state.ScanPixelType = 1;
     state.ScanResolution = state.GreyDpi;
@@ -132,7 +122,7 @@ void SetUpScan() {
   }
 
   const PaperSizeSlot* copy =
-      state.PaperSizeSlots.SlotOfItem(Control<gui::RadioGroup>("CopySizeRadioGroup")->ItemIndex());
+      state.PaperSizeSlots.SlotOfItem(TRForm->CopySizeRadioGroup->ItemIndex());
   state.ScannedHeight = ExpectedPageHeight(copy ? copy->heightMm : 0, state.ScanResolution);
 
   // The printable area of the current printer (a fax printer is chosen
@@ -146,7 +136,7 @@ void SetUpScan() {
   const float printableHeight = dpiY > 0 ? static_cast<float>(printer.PageHeight()) / dpiY
                                           : static_cast<float>(state.CopyHeightInches);
   state.Frame = CenteredScanFrame(state.CopyWidthInches, state.CopyHeightInches, printableWidth, printableHeight);
-  state.ScanUseFeeder = Checked("SheetFeedCheckBox") && Checked("MultiPageCheckBox");
+  state.ScanUseFeeder = TRForm->SheetFeedCheckBox->Checked() && TRForm->MultiPageCheckBox->Checked();
 
   FreeScannerLibrary();
   HMODULE library = LoadLibraryA(ScannerLibrary().c_str());
@@ -182,7 +172,7 @@ void ScanOnce() {
 void EndScan() {
   CopierState& state = State();
   FreeScannerLibrary();
-  if (state.PageArrived && Checked("MultiPageCheckBox") && state.PagesReceived > 1) {
+  if (state.PageArrived && TRForm->MultiPageCheckBox->Checked() && state.PagesReceived > 1) {
     image::TiffInfo info;
     if (image::GetTiffInfo(state.TempTiffPath, 0, info)) state.ScannedHeight = info.height;
   }
@@ -203,7 +193,7 @@ void TempTiffWriteFailed(int32_t pagesStored) {
     state.PagesReceived = pagesStored;
     if (pagesStored == 1) {
       // Read back before cancelling: a cancel would stop the read.
-      image::TPMultiImage* img = Image();
+      image::TPMultiImage* img = TRForm->PMultiImage1;
       img->SetTiffPage(0);
       img->SetImageName(state.TempTiffPath);
     }
@@ -219,8 +209,8 @@ void TakePage(uint32_t bitmap) {
     DeleteObject(page);
     return;
   }
-  image::TPMultiImage* img = Image();
-  const bool multiPage = Checked("MultiPageCheckBox");
+  image::TPMultiImage* img = TRForm->PMultiImage1;
+  const bool multiPage = TRForm->MultiPageCheckBox->Checked();
   if (multiPage && state.PagesReceived == 1) {
     img->TiffAppend = false;
     if (!img->SaveToTiff(state.TempTiffPath)) {
@@ -295,13 +285,13 @@ void ScanPages() {
   while (more && !state.CancelRequested && !ScanStoppedEarly() && !ProgramEnding()) {
     ++passes;
     ScanRoutine(3);
-    if (!state.CancelRequested && !ScanStoppedEarly() && !ProgramEnding() && Checked("MultiPageCheckBox") &&
-        !Checked("SheetFeedCheckBox")) {
+    if (!state.CancelRequested && !ScanStoppedEarly() && !ProgramEnding() && TRForm->MultiPageCheckBox->Checked() &&
+        !TRForm->SheetFeedCheckBox->Checked()) {
       state.NextPageAnswer = 0;
-      NextPageForm->Find<gui::Label>("NextPageLabel")
-          ->SetCaption(state.NextPage1Msg + " " + std::to_string(passes + 1) + " " + state.NextPage2Msg);
-      NextPageForm->Find<gui::BitBtn>("CancelBitBtn")->SetDefault(false);
-      NextPageForm->Find<gui::BitBtn>("OKBitBtn")->SetDefault(true);
+      NextPageForm->NextPageLabel->SetCaption(state.NextPage1Msg + " " + std::to_string(passes + 1) + " " +
+                                              state.NextPage2Msg);
+      NextPageForm->CancelBitBtn->SetDefault(false);
+      NextPageForm->OKBitBtn->SetDefault(true);
       NextPageForm->ShowModal();
       more = state.NextPageAnswer == 1;
     } else {
@@ -311,7 +301,8 @@ void ScanPages() {
   ScanRoutine(4);
   if (state.PagesReceived > 0 && !ProgramEnding()) {
     PrintStage(kStageBeginDocument);
-    PrintStage(Checked("CollateCheckBox") && Checked("MultiPageCheckBox") ? kStageCollated : kStageUncollated);
+    PrintStage(TRForm->CollateCheckBox->Checked() && TRForm->MultiPageCheckBox->Checked() ? kStageCollated
+                                                                                       : kStageUncollated);
   }
 }
 
@@ -345,7 +336,7 @@ void RunCopyJob() {
 }
 
 void CopyButtonPressed() {
-  if (Control<gui::Panel>("CopyPanel")->GetColor() == gui::clLime) {
+  if (TRForm->CopyPanel->GetColor() == gui::clLime) {
     std::string failure;
     try {
       RunCopyJob();
@@ -360,13 +351,12 @@ void CopyButtonPressed() {
       FreeScannerLibrary();
       PrintStage(kStageAbort);
       DeleteTempTiff();
-      for (const char* panel : {"CopyPanel", "Panel1", "Panel2", "Panel3", "Panel4"}) {
-        if (auto* p = dynamic_cast<gui::Panel*>(TRForm->FindComponent(panel))) p->SetEnabled(true);
-      }
-      Control<gui::BitBtn>("SelectPrinterBitBtn")->SetEnabled(true);
-      Control<gui::Panel>("CopyPanel")->SetColor(gui::clLime);
+      for (gui::Panel* panel : {TRForm->CopyPanel, TRForm->Panel1, TRForm->Panel2, TRForm->Panel3, TRForm->Panel4})
+        panel->SetEnabled(true);
+      TRForm->SelectPrinterBitBtn->SetEnabled(true);
+      TRForm->CopyPanel->SetColor(gui::clLime);
       State().CopyBusy = false;
-      Control<gui::BitBtn>("CopyBitBtn")->SetFocus();
+      TRForm->CopyBitBtn->SetFocus();
       TRForm->Repaint();
       gui::ShowMessage(failure + "\n\nNo copy was printed from this job. Check the scanner and the printer, "
                                  "then press Copy again.");

@@ -1,5 +1,6 @@
 #include "copier/creditsform.h"
 
+#include "formlib/panelsize.h"
 #include "gui/bitbtn.h"
 #include "gui/inifile.h"
 #include "gui/panel.h"
@@ -14,13 +15,17 @@ void TCreditsForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("OKButtonClick", this, &TCreditsForm::OKButtonClick);
 }
 
+void TCreditsForm::Loaded() {
+  Form::Loaded();
+  Bind(CreditsPanel, "CreditsPanel");
+  Bind(OKButton, "OKButton");
+}
+
 void TCreditsForm::FormShow(gui::Object*) {
-  const auto* panel = Find<gui::Panel>("CreditsPanel");
-  SetWidth(panel->Width() + 2 * panel->Left() + 10);
-  SetHeight(panel->Height() + 2 * panel->Top() + 29);
+  formlib::SizeToPanel(*this, *CreditsPanel, formlib::kTallDialogFrame);
   gui::IniFile messages(gui::ProgramFolder() + "Orvanell.Msg");
   SetCaption(messages.ReadString(section_, "Caption.CreditsForm", "Problem"));
-  Find<gui::BitBtn>("OKButton")->SetCaption(messages.ReadString(section_, "Caption.OKButton", "Problem"));
+  OKButton->SetCaption(messages.ReadString(section_, "Caption.OKButton", "Problem"));
 }
 
 void TCreditsForm::OKButtonClick(gui::Object*) { Close(); }

@@ -2,7 +2,9 @@
 #pragma once
 #include <string>
 
+#include "gui/bitbtn.h"
 #include "gui/form.h"
+#include "gui/panel.h"
 
 namespace copier {
 
@@ -16,8 +18,13 @@ class TCreditsForm : public gui::Form {
   void FormShow(gui::Object* sender);
   void OKButtonClick(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Panel* CreditsPanel = nullptr;
+  gui::BitBtn* OKButton = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 
  private:
   std::string section_;

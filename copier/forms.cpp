@@ -3,6 +3,9 @@
 #include "copier/state.h"
 #include "gui/application.h"
 #include "gui/bitbtn.h"
+#include "gui/gauge.h"
+#include "gui/image.h"
+#include "gui/label.h"
 
 namespace copier {
 
@@ -12,6 +15,14 @@ TNextPageForm* NextPageForm = nullptr;
 void TProgressForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("ProgressCancelBitBtnClick", this, &TProgressForm::ProgressCancelBitBtnClick);
   table.Add("FormClose", this, &TProgressForm::FormClose);
+}
+
+void TProgressForm::Loaded() {
+  Form::Loaded();
+  Bind(ProgressGauge, "ProgressGauge");
+  Bind(ProgressLabel, "ProgressLabel");
+  Bind(FaxImage, "FaxImage");
+  Bind(PrinterImage, "PrinterImage");
 }
 
 void TProgressForm::ProgressCancelBitBtnClick(gui::Object*) {
@@ -30,6 +41,13 @@ void TNextPageForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("FormShow", this, &TNextPageForm::FormShow);
 }
 
+void TNextPageForm::Loaded() {
+  Form::Loaded();
+  Bind(NextPageLabel, "NextPageLabel");
+  Bind(OKBitBtn, "OKBitBtn");
+  Bind(CancelBitBtn, "CancelBitBtn");
+}
+
 void TNextPageForm::OKBitBtnClick(gui::Object*) {
   State().NextPageAnswer = 1;
   Close();
@@ -40,6 +58,6 @@ void TNextPageForm::CancelBitBtnClick(gui::Object*) {
   Close();
 }
 
-void TNextPageForm::FormShow(gui::Object*) { Find<gui::BitBtn>("OKBitBtn")->SetFocus(); }
+void TNextPageForm::FormShow(gui::Object*) { OKBitBtn->SetFocus(); }
 
 }  // namespace copier

@@ -2,7 +2,11 @@
 #pragma once
 #include "copier/aboutform.h"
 #include "copier/creditsform.h"
+#include "gui/bitbtn.h"
 #include "gui/form.h"
+#include "gui/gauge.h"
+#include "gui/image.h"
+#include "gui/label.h"
 
 namespace copier {
 
@@ -14,8 +18,15 @@ class TProgressForm : public gui::Form {
   void ProgressCancelBitBtnClick(gui::Object* sender);
   void FormClose(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Gauge* ProgressGauge = nullptr;
+  gui::Label* ProgressLabel = nullptr;
+  gui::Image* FaxImage = nullptr;
+  gui::Image* PrinterImage = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 // Asks for the next page of a multi-page copy without a sheet feeder.
@@ -26,8 +37,14 @@ class TNextPageForm : public gui::Form {
   void CancelBitBtnClick(gui::Object* sender);
   void FormShow(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Label* NextPageLabel = nullptr;
+  gui::BitBtn* OKBitBtn = nullptr;
+  gui::BitBtn* CancelBitBtn = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 extern TProgressForm* ProgressForm;

@@ -23,9 +23,7 @@ namespace copier {
 
 namespace {
 
-image::TPMultiImage* Image() { return TRForm->Find<image::TPMultiImage>("PMultiImage1"); }
-
-bool FaxDown() { return TRForm->Find<gui::SpeedButton>("FaxButton")->Down(); }
+bool FaxDown() { return TRForm->FaxButton->Down(); }
 
 // A cancel, or the program ending (Exit, the main window closed): nothing
 // more is printed.
@@ -47,10 +45,10 @@ void RestoreNormalPrinter() {
   }
 }
 
-gui::Gauge* Gauge() { return ProgressForm->Find<gui::Gauge>("ProgressGauge"); }
+gui::Gauge* Gauge() { return ProgressForm->ProgressGauge; }
 
 void ShowLabel(const std::string& text) {
-  ProgressForm->Find<gui::Label>("ProgressLabel")->SetCaption(text);
+  ProgressForm->ProgressLabel->SetCaption(text);
   ProgressForm->Repaint();
 }
 
@@ -63,7 +61,7 @@ void PrintCurrentImage() {
   CopierState& state = State();
   if (state.PagesPrinted > 0) gui::Printer().NewPage();
   gui::App().ProcessMessages();
-  if (!Stopping()) Image()->PrintImage(0, 0, state.PrintWidthPx, state.PrintHeightPx);
+  if (!Stopping()) TRForm->PMultiImage1->PrintImage(0, 0, state.PrintWidthPx, state.PrintHeightPx);
 }
 
 // With one page the control already holds it; several are read back from
@@ -72,7 +70,7 @@ void PrintCurrentImage() {
 void SelectPage(int32_t page) {
   const CopierState& state = State();
   if (state.PagesReceived <= 1) return;
-  image::TPMultiImage* img = Image();
+  image::TPMultiImage* img = TRForm->PMultiImage1;
   img->SetTiffPage(static_cast<int16_t>(page - 1));
   img->SetImageName(state.TempTiffPath);
   if (img->Picture().Empty() && !Stopping()) {
@@ -96,8 +94,8 @@ void BeginDocument() {
     state.FaxPrinterSelected = true;
     gui::Printer().SetPrinterIndex(state.FaxPrinterIndex);
   }
-  ProgressForm->Find<gui::Image>("FaxImage")->SetVisible(fax);
-  ProgressForm->Find<gui::Image>("PrinterImage")->SetVisible(!fax);
+  ProgressForm->FaxImage->SetVisible(fax);
+  ProgressForm->PrinterImage->SetVisible(!fax);
   ShowLabel(state.PrintingMsg);
   // The print queue and the PDF printer name the job after its title.
   if (gui::Printer().Title().empty()) gui::Printer().SetTitle(kPrintJobTitle);
@@ -185,8 +183,8 @@ void ComputePrintLayout() {
   CopierState& state = State();
   gui::PrinterObject& printer = gui::Printer();
   const PaperSizes& sizes = state.PaperSizeSlots;
-  const PaperSizeSlot* copy = sizes.SlotOfItem(TRForm->Find<gui::RadioGroup>("CopySizeRadioGroup")->ItemIndex());
-  const PaperSizeSlot* print = sizes.SlotOfItem(TRForm->Find<gui::RadioGroup>("PrintSizeRadioGroup")->ItemIndex());
+  const PaperSizeSlot* copy = sizes.SlotOfItem(TRForm->CopySizeRadioGroup->ItemIndex());
+  const PaperSizeSlot* print = sizes.SlotOfItem(TRForm->PrintSizeRadioGroup->ItemIndex());
   PrintLayoutInput in;
   in.copyHeightMm = copy ? copy->heightMm : 0;
   in.printWidthMm = print ? print->widthMm : 0;
@@ -194,7 +192,7 @@ void ComputePrintLayout() {
   in.sameSize = copy == print;
   // A size that is no number of at least 1 prints at 100 %, and the box
   // shows it.
-  auto* sizeBox = TRForm->Find<gui::SpinEdit>("SizeChangeSpinEdit");
+  gui::SpinEdit* sizeBox = TRForm->SizeChangeSpinEdit;
   in.percent = IntegerOr(SpinEditText(*sizeBox), 0);
   if (in.percent < 1) {
     in.percent = 100;
@@ -205,7 +203,7 @@ void ComputePrintLayout() {
   in.dpiY = printer.YResolution();
   in.pageWidth = printer.PageWidth();
   in.pageHeight = printer.PageHeight();
-  in.sheetFeed = TRForm->Find<gui::CheckBox>("SheetFeedCheckBox")->Checked();
+  in.sheetFeed = TRForm->SheetFeedCheckBox->Checked();
   in.scanResolution = state.ScanResolution;
   in.scannedHeight = state.ScannedHeight;
   const PrintSize size = ComputePrintSize(in);

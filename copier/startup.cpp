@@ -130,8 +130,8 @@ void OfferPaperSizes() {
   CopierState& state = State();
   state.PaperSizeSlots = LoadPaperSizes(IniProfile(DataFolder() + "Trc3.Lng"), state.Language);
   std::vector<std::string> names = state.PaperSizeSlots.ItemNames();
-  TRForm->Find<gui::RadioGroup>("CopySizeRadioGroup")->SetItems(names);
-  TRForm->Find<gui::RadioGroup>("PrintSizeRadioGroup")->SetItems(names);
+  TRForm->CopySizeRadioGroup->SetItems(names);
+  TRForm->PrintSizeRadioGroup->SetItems(names);
 }
 
 // "Tr3Brand.bmp" beside the program replaces the logo and brings the hint
@@ -145,7 +145,7 @@ void ApplyBranding() {
   } catch (const gui::Exception&) {
     return;
   }
-  auto* logo = TRForm->Find<gui::Image>("LogoImage");
+  gui::Image* logo = TRForm->LogoImage;
   logo->Picture().Bitmap().CopyFrom(brand);
   logo->PictureChanged();
   logo->SetHint(gui::IniFile(DataFolder() + "Tr3Brand.Ini").ReadString("Execute", "Hint", formlib::kMakerWebAddress));
@@ -164,24 +164,24 @@ void FindFaxPrinter() {
 
 void ResetCopierDefaults() {
   CopierState& state = State();
-  TRForm->Find<gui::SpinEdit>("PrintCopiesSpinEdit")->SetValue(1);
-  TRForm->Find<gui::CheckBox>("CollateCheckBox")->SetChecked(false);
-  TRForm->Find<gui::SpeedButton>("BWButton")->SetDown(true);
-  TRForm->Find<gui::SpeedButton>("PrinterButton")->SetDown(true);
+  TRForm->PrintCopiesSpinEdit->SetValue(1);
+  TRForm->CollateCheckBox->SetChecked(false);
+  TRForm->BWButton->SetDown(true);
+  TRForm->PrinterButton->SetDown(true);
 
   int item = state.PaperSizeSlots.DefaultItem();
-  TRForm->Find<gui::RadioGroup>("CopySizeRadioGroup")->SetItemIndex(item);
-  TRForm->Find<gui::RadioGroup>("PrintSizeRadioGroup")->SetItemIndex(item);
+  TRForm->CopySizeRadioGroup->SetItemIndex(item);
+  TRForm->PrintSizeRadioGroup->SetItemIndex(item);
 
-  TRForm->Find<gui::SpinEdit>("SizeChangeSpinEdit")->SetValue(100);
+  TRForm->SizeChangeSpinEdit->SetValue(100);
   state.NaturalSizePercent = 100;
-  TRForm->Find<gui::ScrollBar>("ContrastScrollBar")->SetPosition(50);
-  TRForm->Find<gui::Gauge>("ContrastGauge")->SetProgress(50);
+  TRForm->ContrastScrollBar->SetPosition(50);
+  TRForm->ContrastGauge->SetProgress(50);
 
   state.FaxPrinterFound = false;
   state.FaxPrinterIndex = 0;
   if (!gui::Printer().Printers().empty()) FindFaxPrinter();
-  TRForm->Find<gui::SpeedButton>("FaxButton")->SetVisible(state.FaxPrinterFound);
+  TRForm->FaxButton->SetVisible(state.FaxPrinterFound);
 }
 
 void StartUp() {

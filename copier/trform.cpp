@@ -17,6 +17,7 @@
 #include "gui/checkbox.h"
 #include "gui/dialogs.h"
 #include "gui/gauge.h"
+#include "gui/image.h"
 #include "gui/label.h"
 #include "gui/panel.h"
 #include "gui/radiogroup.h"
@@ -24,6 +25,7 @@
 #include "gui/speedbutton.h"
 #include "gui/spinedit.h"
 #include "gui/timer.h"
+#include "image/multiimage.h"
 
 namespace copier {
 
@@ -58,13 +60,41 @@ void TTRForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("LogoImageDblClick", this, &TTRForm::LogoImageDblClick);
 }
 
+void TTRForm::Loaded() {
+  Form::Loaded();
+  Bind(Panel1, "Panel1");
+  Bind(Panel2, "Panel2");
+  Bind(Panel3, "Panel3");
+  Bind(Panel4, "Panel4");
+  Bind(CopyPanel, "CopyPanel");
+  Bind(CopyBitBtn, "CopyBitBtn");
+  Bind(SelectPrinterBitBtn, "SelectPrinterBitBtn");
+  Bind(PrintCopiesSpinEdit, "PrintCopiesSpinEdit");
+  Bind(SizeChangeSpinEdit, "SizeChangeSpinEdit");
+  Bind(BWButton, "BWButton");
+  Bind(GreyButton, "GreyButton");
+  Bind(PrinterButton, "PrinterButton");
+  Bind(FaxButton, "FaxButton");
+  Bind(CollateCheckBox, "CollateCheckBox");
+  Bind(SheetFeedCheckBox, "SheetFeedCheckBox");
+  Bind(MultiPageCheckBox, "MultiPageCheckBox");
+  Bind(CopySizeRadioGroup, "CopySizeRadioGroup");
+  Bind(PrintSizeRadioGroup, "PrintSizeRadioGroup");
+  Bind(ContrastScrollBar, "ContrastScrollBar");
+  Bind(ContrastGauge, "ContrastGauge");
+  Bind(LogoImage, "LogoImage");
+  Bind(PMultiImage1, "PMultiImage1");
+  Bind(PrinterSetupDialog, "PrinterSetupDialog");
+  Bind(Timer1, "Timer1");
+}
+
 void TTRForm::FormShow(gui::Object*) {
   CopierState& state = State();
   state.FeederShown = false;
-  Find<gui::Timer>("Timer1")->SetEnabled(true);
-  Find<gui::CheckBox>("SheetFeedCheckBox")->SetEnabled(state.FeederShown);
+  Timer1->SetEnabled(true);
+  SheetFeedCheckBox->SetEnabled(state.FeederShown);
   SetCaption("Trevalex " + state.VersionNumber);
-  Find<gui::BitBtn>("CopyBitBtn")->SetFocus();
+  CopyBitBtn->SetFocus();
 }
 
 void TTRForm::Timer1Timer(gui::Object*) {
@@ -75,18 +105,16 @@ void TTRForm::Timer1Timer(gui::Object*) {
     gui::App().CreateForm<TCapsForm>(&CapsForm);
     CapsForm->Show();
   } else if (state.ProbeState == kProbeFinished) {
-    Find<gui::Timer>("Timer1")->SetEnabled(false);
+    Timer1->SetEnabled(false);
     if (state.FeederAvailable) {
       state.FeederShown = true;
-      auto* sheetFeed = Find<gui::CheckBox>("SheetFeedCheckBox");
-      sheetFeed->SetEnabled(true);
-      sheetFeed->SetChecked(true);
-      auto* multiPage = Find<gui::CheckBox>("MultiPageCheckBox");
-      multiPage->SetEnabled(true);
-      multiPage->SetChecked(true);
+      SheetFeedCheckBox->SetEnabled(true);
+      SheetFeedCheckBox->SetChecked(true);
+      MultiPageCheckBox->SetEnabled(true);
+      MultiPageCheckBox->SetChecked(true);
     }
-    Find<gui::Panel>("CopyPanel")->SetColor(gui::clLime);
-    Find<gui::BitBtn>("CopyBitBtn")->SetFocus();
+    CopyPanel->SetColor(gui::clLime);
+    CopyBitBtn->SetFocus();
     SetCursor(gui::crDefault);
     Repaint();
   }
@@ -103,7 +131,7 @@ void TTRForm::PMultiImage1Progress(gui::Object*, int16_t progress, const std::st
   CopierState& state = State();
   if (progress - state.LastShownProgress > 4 && !state.CancelRequested) {
     if (ProgressForm) {
-      ProgressForm->Find<gui::Gauge>("ProgressGauge")->SetProgress(progress);
+      ProgressForm->ProgressGauge->SetProgress(progress);
       ProgressForm->Repaint();
     }
     state.LastShownProgress = progress;
@@ -114,12 +142,12 @@ void TTRForm::PMultiImage1Progress(gui::Object*, int16_t progress, const std::st
 }
 
 void TTRForm::SetCopiesText(const std::string& text) {
-  Find<gui::SpinEdit>("PrintCopiesSpinEdit")->SetValue(IntegerOr(text, 1));
+  PrintCopiesSpinEdit->SetValue(IntegerOr(text, 1));
   Repaint();
 }
 
 void TTRForm::PadDigit(int digit) {
-  SetCopiesText(CopiesTextAfterDigit(SpinEditText(*Find<gui::SpinEdit>("PrintCopiesSpinEdit")), digit));
+  SetCopiesText(CopiesTextAfterDigit(SpinEditText(*PrintCopiesSpinEdit), digit));
 }
 
 void TTRForm::Pad0ButtonClick(gui::Object*) { PadDigit(0); }
@@ -134,25 +162,25 @@ void TTRForm::Pad8ButtonClick(gui::Object*) { PadDigit(8); }
 void TTRForm::Pad9ButtonClick(gui::Object*) { PadDigit(9); }
 
 void TTRForm::BackSpaceBitBtnClick(gui::Object*) {
-  SetCopiesText(CopiesTextAfterBackspace(SpinEditText(*Find<gui::SpinEdit>("PrintCopiesSpinEdit"))));
+  SetCopiesText(CopiesTextAfterBackspace(SpinEditText(*PrintCopiesSpinEdit)));
 }
 
 void TTRForm::CollateCheckBoxClick(gui::Object*) {
-  if (Find<gui::CheckBox>("CollateCheckBox")->Checked()) Find<gui::CheckBox>("MultiPageCheckBox")->SetChecked(true);
+  if (CollateCheckBox->Checked()) MultiPageCheckBox->SetChecked(true);
 }
 
 void TTRForm::ContrastScrollBarChange(gui::Object*) {
-  Find<gui::Gauge>("ContrastGauge")->SetProgress(Find<gui::ScrollBar>("ContrastScrollBar")->Position());
+  ContrastGauge->SetProgress(ContrastScrollBar->Position());
   Repaint();
 }
 
-void TTRForm::BWButtonClick(gui::Object*) { Find<gui::SpeedButton>("BWButton")->SetDown(true); }
+void TTRForm::BWButtonClick(gui::Object*) { BWButton->SetDown(true); }
 
 void TTRForm::SelectPrinterBitBtnClick(gui::Object*) {
   // The button is disabled during a job; a click that still arrives is
   // refused: the running job keeps the printer it was set up for.
   if (State().CopyBusy) return;
-  Find<gui::PrinterSetupDialog>("PrinterSetupDialog")->Execute();
+  PrinterSetupDialog->Execute();
 }
 
 void TTRForm::HelpBitBtnClick(gui::Object*) { OpenHelpContents(); }
@@ -160,8 +188,8 @@ void TTRForm::HelpBitBtnClick(gui::Object*) { OpenHelpContents(); }
 void TTRForm::AboutBitBtnClick(gui::Object*) {
   if (!AboutForm) return;
   const CopierState& state = State();
-  AboutForm->Find<gui::Label>("AboutCompanyField")->SetCaption(state.CompanyName);
-  AboutForm->Find<gui::Label>("AboutVersionField")->SetCaption("Trevalex " + state.VersionNumber);
+  AboutForm->AboutCompanyField->SetCaption(state.CompanyName);
+  AboutForm->AboutVersionField->SetCaption("Trevalex " + state.VersionNumber);
   AboutForm->ShowModal();
 }
 
@@ -176,14 +204,14 @@ void UpdateNaturalSizePercent() {
   CopierState& state = State();
   const PaperSizes& sizes = state.PaperSizeSlots;
   const PaperSizeSlot none;
-  const PaperSizeSlot* copy = sizes.SlotOfItem(TRForm->Find<gui::RadioGroup>("CopySizeRadioGroup")->ItemIndex());
-  const PaperSizeSlot* print = sizes.SlotOfItem(TRForm->Find<gui::RadioGroup>("PrintSizeRadioGroup")->ItemIndex());
+  const PaperSizeSlot* copy = sizes.SlotOfItem(TRForm->CopySizeRadioGroup->ItemIndex());
+  const PaperSizeSlot* print = sizes.SlotOfItem(TRForm->PrintSizeRadioGroup->ItemIndex());
   if (!copy) copy = &none;
   if (!print) print = &none;
   state.CopyWidthInches = MillimetresToInches(copy->widthMm);
   state.CopyHeightInches = MillimetresToInches(copy->heightMm);
   int32_t percent = NaturalSizePercent(copy->widthMm, copy->heightMm, print->widthMm, print->heightMm);
-  TRForm->Find<gui::SpinEdit>("SizeChangeSpinEdit")->SetValue(percent);
+  TRForm->SizeChangeSpinEdit->SetValue(percent);
   state.NaturalSizePercent = percent;
   TRForm->Repaint();
 }

@@ -3,7 +3,22 @@
 #include <cstdint>
 #include <string>
 
+#include "gui/bitbtn.h"
+#include "gui/checkbox.h"
+#include "gui/dialogs.h"
 #include "gui/form.h"
+#include "gui/gauge.h"
+#include "gui/image.h"
+#include "gui/panel.h"
+#include "gui/radiogroup.h"
+#include "gui/scrollbar.h"
+#include "gui/speedbutton.h"
+#include "gui/spinedit.h"
+#include "gui/timer.h"
+
+namespace image {
+class TPMultiImage;
+}
 
 namespace copier {
 
@@ -54,8 +69,36 @@ class TTRForm : public gui::Form {
   // Opens the branding link.
   void LogoImageDblClick(gui::Object* sender);
 
+  // The controls the copier works with, bound when the form loads: a form
+  // file without one of them (or with one of another class) fails to load.
+  gui::Panel* Panel1 = nullptr;
+  gui::Panel* Panel2 = nullptr;
+  gui::Panel* Panel3 = nullptr;
+  gui::Panel* Panel4 = nullptr;
+  gui::Panel* CopyPanel = nullptr;
+  gui::BitBtn* CopyBitBtn = nullptr;
+  gui::BitBtn* SelectPrinterBitBtn = nullptr;
+  gui::SpinEdit* PrintCopiesSpinEdit = nullptr;
+  gui::SpinEdit* SizeChangeSpinEdit = nullptr;
+  gui::SpeedButton* BWButton = nullptr;
+  gui::SpeedButton* GreyButton = nullptr;
+  gui::SpeedButton* PrinterButton = nullptr;
+  gui::SpeedButton* FaxButton = nullptr;
+  gui::CheckBox* CollateCheckBox = nullptr;
+  gui::CheckBox* SheetFeedCheckBox = nullptr;
+  gui::CheckBox* MultiPageCheckBox = nullptr;
+  gui::RadioGroup* CopySizeRadioGroup = nullptr;
+  gui::RadioGroup* PrintSizeRadioGroup = nullptr;
+  gui::ScrollBar* ContrastScrollBar = nullptr;
+  gui::Gauge* ContrastGauge = nullptr;
+  gui::Image* LogoImage = nullptr;
+  image::TPMultiImage* PMultiImage1 = nullptr;
+  gui::PrinterSetupDialog* PrinterSetupDialog = nullptr;
+  gui::Timer* Timer1 = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 
  private:
   void SetCopiesText(const std::string& text);

@@ -74,7 +74,7 @@ int HttpDownloadToFile(const std::string& url, const std::string& directory) {
   try {
     if (!LibraryForm) gui::App().CreateForm<TLibraryForm>(&LibraryForm);
     if (!HttpProgressForm) gui::App().CreateForm<THttpProgressForm>(&HttpProgressForm);
-    auto* http = LibraryForm->Find<inet::TmsHTTPClient>("HTTPClient");
+    inet::TmsHTTPClient* http = LibraryForm->HTTPClient;
     http->ResponseBody.Clear();
     http->PostData.Clear();
     http->SetHost(kMakerWebHost);
@@ -92,7 +92,7 @@ int HttpDownloadToFile(const std::string& url, const std::string& directory) {
 }
 
 void CancelHttpDownload() {
-  if (LibraryForm) LibraryForm->Find<inet::TmsHTTPClient>("HTTPClient")->Canceled = true;
+  if (LibraryForm) LibraryForm->HTTPClient->Canceled = true;
 }
 
 }  // namespace formlib

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formlib/panelsize.h"
 #include "gui/application.h"
 #include "gui/edit.h"
 #include "gui/panel.h"
@@ -16,20 +17,24 @@ void TFatalErrorForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("FormShow", this, &TFatalErrorForm::FormShow);
 }
 
+void TFatalErrorForm::Loaded() {
+  Form::Loaded();
+  Bind(FatalPanel, "FatalPanel");
+  Bind(FatalErrNo, "FatalErrNo");
+}
+
 void TFatalErrorForm::OKButtonClick(gui::Object*) {
   gui::App().Terminate();
   Close();
 }
 
 void TFatalErrorForm::FormShow(gui::Object*) {
-  auto* panel = Find<gui::Panel>("FatalPanel");
-  SetWidth(panel->Width() + 2 * panel->Left() + 10);
-  SetHeight(panel->Height() + 2 * panel->Top() + 24);
+  SizeToPanel(*this, *FatalPanel, kDialogFrame);
 }
 
 void ShowFatalError(int number) {
   TFatalErrorForm* form = gui::App().CreateForm<TFatalErrorForm>(&FatalErrorForm);
-  form->Find<gui::Edit>("FatalErrNo")->SetText(std::to_string(number));
+  form->FatalErrNo->SetText(std::to_string(number));
   gui::Screen().SetCursor(gui::crDefault);
   form->ShowModal();
 }

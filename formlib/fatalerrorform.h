@@ -1,6 +1,8 @@
 // The fatal error dialog: a number, and OK ends the program.
 #pragma once
+#include "gui/edit.h"
 #include "gui/form.h"
+#include "gui/panel.h"
 
 namespace formlib {
 
@@ -10,8 +12,13 @@ class TFatalErrorForm : public gui::Form {
   void OKButtonClick(gui::Object* sender);
   void FormShow(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Panel* FatalPanel = nullptr;
+  gui::Edit* FatalErrNo = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 extern TFatalErrorForm* FatalErrorForm;

@@ -1,6 +1,8 @@
 #include "formlib/httpprogressform.h"
 
+#include "formlib/panelsize.h"
 #include "gui/panel.h"
+#include "gui/progressbar.h"
 
 namespace formlib {
 
@@ -10,10 +12,14 @@ void THttpProgressForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("FormShow", this, &THttpProgressForm::FormShow);
 }
 
+void THttpProgressForm::Loaded() {
+  Form::Loaded();
+  Bind(HttpPanel, "HttpPanel");
+  Bind(ProgressBar, "ProgressBar");
+}
+
 void THttpProgressForm::FormShow(gui::Object*) {
-  auto* panel = Find<gui::Panel>("HttpPanel");
-  SetWidth(panel->Width() + 2 * panel->Left() + 10);
-  SetHeight(panel->Height() + 2 * panel->Top() + 29);
+  SizeToPanel(*this, *HttpPanel, kTallDialogFrame);
 }
 
 }  // namespace formlib

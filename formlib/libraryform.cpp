@@ -1,6 +1,7 @@
 #include "formlib/libraryform.h"
 
 #include "formlib/httpprogressform.h"
+#include "formlib/panelsize.h"
 #include "gui/application.h"
 #include "gui/panel.h"
 #include "gui/progressbar.h"
@@ -17,7 +18,7 @@ namespace {
 // Moves the progress window's bar, when there is one.
 void SetProgress(int position) {
   if (!HttpProgressForm) return;
-  HttpProgressForm->Find<gui::ProgressBar>("ProgressBar")->SetPosition(position);
+  HttpProgressForm->ProgressBar->SetPosition(position);
 }
 
 }  // namespace
@@ -37,15 +38,19 @@ void TLibraryForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("FTPClientDisconnected", this, &TLibraryForm::FTPClientDisconnected);
 }
 
+void TLibraryForm::Loaded() {
+  Form::Loaded();
+  Bind(CardPanel, "CardPanel");
+  Bind(HTTPClient, "HTTPClient");
+}
+
 void TLibraryForm::FormShow(gui::Object*) {
-  auto* card = Find<gui::Panel>("CardPanel");
-  int width = card->Width() + 2 * card->Left() + 8;
-  int height = card->Height() + 2 * card->Top() + 24;
-  int free = gui::Screen().Width() - width;
+  const FormSize size = SizeAroundPanel(*CardPanel, kCardFrame);
+  int free = gui::Screen().Width() - size.width;
   // Half of the free width, halves to the even neighbour.
   int left = free / 2;
   if (free % 2 != 0 && left % 2 != 0) left += free > 0 ? 1 : -1;
-  SetBounds(left, gui::Screen().Height() - height - 35, width, height);
+  SetBounds(left, gui::Screen().Height() - size.height - 35, size.width, size.height);
 }
 
 void TLibraryForm::FormCreate(gui::Object*) {}

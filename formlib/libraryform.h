@@ -3,6 +3,11 @@
 // progress window.
 #pragma once
 #include "gui/form.h"
+#include "gui/panel.h"
+
+namespace inet {
+class TmsHTTPClient;
+}
 
 namespace formlib {
 
@@ -33,8 +38,13 @@ class TLibraryForm : public gui::Form {
   void HTTPClientRequestSent(gui::Object* sender);
   void HTTPClientSendingRequest(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Panel* CardPanel = nullptr;
+  inet::TmsHTTPClient* HTTPClient = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 extern TLibraryForm* LibraryForm;

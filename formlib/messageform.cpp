@@ -7,6 +7,7 @@
 #include "gui/panel.h"
 #include "gui/paths.h"
 #include "gui/screen.h"
+#include "formlib/panelsize.h"
 #include "formlib/product.h"
 
 namespace formlib {
@@ -26,6 +27,13 @@ void TMessageForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("OKButtonClick", this, &TMessageForm::OKButtonClick);
 }
 
+void TMessageForm::Loaded() {
+  Form::Loaded();
+  Bind(MessagePanel, "MessagePanel");
+  Bind(MessageLabel, "MessageLabel");
+  Bind(OKButton, "OKButton");
+}
+
 void TMessageForm::OKButtonClick(gui::Object*) {
   gui::Screen().SetCursor(savedCursor);
   Close();
@@ -42,9 +50,7 @@ std::string NumberedMessageText(const std::string& messageFile, const std::strin
 
 void ShowNumberedMessage(int number, const std::string& productKey) {
   TMessageForm* form = gui::App().CreateForm<TMessageForm>(&MessageForm);
-  auto* panel = form->Find<gui::Panel>("MessagePanel");
-  form->SetWidth(panel->Width() + 2 * panel->Left() + 10);
-  form->SetHeight(panel->Height() + 2 * panel->Top() + 24);
+  SizeToPanel(*form, *form->MessagePanel, kDialogFrame);
 
   std::string key = productKey.empty() ? "Calvora2" : productKey;
   std::string language = ReadProductRecordValue(key.substr(0, key.size() - 1), key.substr(key.size() - 1),
@@ -55,8 +61,8 @@ void ShowNumberedMessage(int number, const std::string& productKey) {
   gui::IniFile file(MessageFilePath());
   form->SetCaption(file.ReadString(language, "Caption.MessageForm", ""));
   form->SetHint(file.ReadString(language, "Hint.MessageForm", ""));
-  form->Find<gui::BitBtn>("OKButton")->SetCaption(file.ReadString(language, "Caption.MessageOKButton", ""));
-  form->Find<gui::Label>("MessageLabel")->SetCaption(NumberedMessageText(file.FileName(), language, number));
+  form->OKButton->SetCaption(file.ReadString(language, "Caption.MessageOKButton", ""));
+  form->MessageLabel->SetCaption(NumberedMessageText(file.FileName(), language, number));
 
   savedCursor = gui::Screen().Cursor();
   gui::Screen().SetCursor(gui::crDefault);

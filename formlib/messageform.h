@@ -3,7 +3,10 @@
 #pragma once
 #include <string>
 
+#include "gui/bitbtn.h"
 #include "gui/form.h"
+#include "gui/label.h"
+#include "gui/panel.h"
 
 namespace formlib {
 
@@ -12,8 +15,14 @@ class TMessageForm : public gui::Form {
   TMessageForm() : Form("TMessageForm") {}
   void OKButtonClick(gui::Object* sender);
 
+  // Bound when the form loads.
+  gui::Panel* MessagePanel = nullptr;
+  gui::Label* MessageLabel = nullptr;
+  gui::BitBtn* OKButton = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 };
 
 // The newest message dialog (each message makes a new one).

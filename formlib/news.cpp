@@ -77,14 +77,21 @@ void TInternetMessageForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("ExitButtonClick", this, &TInternetMessageForm::ExitButtonClick);
 }
 
+void TInternetMessageForm::Loaded() {
+  Form::Loaded();
+  Bind(MessagePanel, "MessagePanel");
+  Bind(TextPanel, "TextPanel");
+  Bind(Mesg, "Mesg");
+  Bind(ExitButton, "ExitButton");
+  Bind(LinkButton, "LinkButton");
+  Bind(CharTimer, "CharTimer");
+}
+
 void TInternetMessageForm::FormShow(gui::Object*) {
-  auto* messagePanel = Find<gui::Panel>("MessagePanel");
-  auto* textPanel = Find<gui::Panel>("TextPanel");
-  auto* mesg = Find<gui::Label>("Mesg");
   SetBounds(30, 0, gui::Screen().Width() - 60, Height());
-  Find<gui::BitBtn>("ExitButton")->SetLeft(messagePanel->Width() - 26);
-  textPanel->SetWidth(messagePanel->Width() - 149);
-  mesg->SetLeft(textPanel->Width() - 20);
+  ExitButton->SetLeft(MessagePanel->Width() - 26);
+  TextPanel->SetWidth(MessagePanel->Width() - 149);
+  Mesg->SetLeft(TextPanel->Width() - 20);
 
   SetHint(gui::IniFile(MessageFilePath()).ReadString(lastCheck.language, "Hint.Message", ""));
 
@@ -92,28 +99,26 @@ void TInternetMessageForm::FormShow(gui::Object*) {
   const std::string key = lastCheck.NewsKey();
   message_ = NewsValue(file, "Messages", key);
   link_ = NewsValueOr(file, "Links", key, kMakerWebAddress);
-  Find<gui::BitBtn>("LinkButton")->SetHint(link_);
-  gui::Font font = mesg->GetFont();
+  LinkButton->SetHint(link_);
+  gui::Font font = Mesg->GetFont();
   font.color = NewsColour(NewsValueOr(file, "Colours", key, "Black"));
   const std::string effect = NewsValueOr(file, "Effect", key, "Normal");
   font.style.bold = effect == "Bold";
   font.style.underline = effect == "Underline";
-  mesg->SetFont(font);
-  textPanel->SetColor(NewsColour(NewsValueOr(file, "Backgrounds", key, "White")));
+  Mesg->SetFont(font);
+  TextPanel->SetColor(NewsColour(NewsValueOr(file, "Backgrounds", key, "White")));
 
   ticker_.Restart();
-  mesg->SetCaption("");
-  auto* timer = Find<gui::Timer>("CharTimer");
-  timer->SetInterval(ticker_.Interval());
-  timer->SetEnabled(true);
+  Mesg->SetCaption("");
+  CharTimer->SetInterval(ticker_.Interval());
+  CharTimer->SetEnabled(true);
 }
 
 void TInternetMessageForm::CharTimerTimer(gui::Object*) {
-  auto* mesg = Find<gui::Label>("Mesg");
-  std::string text = mesg->Caption();
+  std::string text = Mesg->Caption();
   ticker_.Tick(message_, text);
-  if (text != mesg->Caption()) mesg->SetCaption(text);
-  Find<gui::Timer>("CharTimer")->SetInterval(ticker_.Interval());
+  if (text != Mesg->Caption()) Mesg->SetCaption(text);
+  CharTimer->SetInterval(ticker_.Interval());
 }
 
 void TInternetMessageForm::FormDblClick(gui::Object*) { OpenUrlInBrowser(link_); }
@@ -121,7 +126,7 @@ void TInternetMessageForm::FormDblClick(gui::Object*) { OpenUrlInBrowser(link_);
 void TInternetMessageForm::LinkButtonClick(gui::Object*) { OpenUrlInBrowser(link_); }
 
 void TInternetMessageForm::ExitButtonClick(gui::Object*) {
-  Find<gui::Timer>("CharTimer")->SetEnabled(false);
+  CharTimer->SetEnabled(false);
   Close();
 }
 

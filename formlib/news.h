@@ -5,7 +5,11 @@
 #include <string>
 
 #include "formlib/newsrules.h"
+#include "gui/bitbtn.h"
 #include "gui/form.h"
+#include "gui/label.h"
+#include "gui/panel.h"
+#include "gui/timer.h"
 
 namespace formlib {
 
@@ -20,8 +24,17 @@ class TInternetMessageForm : public gui::Form {
 
   const std::string& Link() const { return link_; }
 
+  // Bound when the form loads.
+  gui::Panel* MessagePanel = nullptr;
+  gui::Panel* TextPanel = nullptr;
+  gui::Label* Mesg = nullptr;
+  gui::BitBtn* ExitButton = nullptr;
+  gui::BitBtn* LinkButton = nullptr;
+  gui::Timer* CharTimer = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 
  private:
   std::string message_;

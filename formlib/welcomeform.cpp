@@ -24,6 +24,13 @@ std::string splashProduct, splashVersion;
 
 }  // namespace
 
+void TWelcomeForm::Loaded() {
+  Form::Loaded();
+  Bind(ProductCodeLabel, "ProductCodeLabel");
+  Bind(ProductSeriesLabel, "ProductSeriesLabel");
+  Bind(ProductLabel, "ProductLabel");
+}
+
 void ShowWelcomeSplash(const std::string& product, const std::string& version) {
   splashProduct = product;
   splashVersion = version;
@@ -39,9 +46,9 @@ void ShowWelcomeSplash(const std::string& product, const std::string& version) {
     ShowFatalError(kSplashFailed);
   }
   if (WelcomeForm) {
-    WelcomeForm->Find<gui::Label>("ProductCodeLabel")->SetCaption(product);
-    WelcomeForm->Find<gui::Label>("ProductSeriesLabel")->SetCaption(version);
-    WelcomeForm->Find<gui::Label>("ProductLabel")->SetCaption(product + " " + versionNumber);
+    WelcomeForm->ProductCodeLabel->SetCaption(product);
+    WelcomeForm->ProductSeriesLabel->SetCaption(version);
+    WelcomeForm->ProductLabel->SetCaption(product + " " + versionNumber);
     WelcomeForm->SetCaption(gui::IniFile("Orvanell.Ini").ReadString("Organisation", "Company Name", ""));
     gui::Screen().SetCursor(gui::crHourGlass);
     WelcomeForm->Show();

@@ -4,12 +4,21 @@
 #include <string>
 
 #include "gui/form.h"
+#include "gui/label.h"
 
 namespace formlib {
 
 class TWelcomeForm : public gui::Form {
  public:
   TWelcomeForm() : Form("TWelcomeForm") {}
+
+  // Bound when the form loads.
+  gui::Label* ProductCodeLabel = nullptr;
+  gui::Label* ProductSeriesLabel = nullptr;
+  gui::Label* ProductLabel = nullptr;
+
+ protected:
+  void Loaded() override;
 };
 
 extern TWelcomeForm* WelcomeForm;

@@ -24,6 +24,12 @@ void TWWWConnectForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("CancelButtonClick", this, &TWWWConnectForm::CancelButtonClick);
 }
 
+void TWWWConnectForm::Loaded() {
+  Form::Loaded();
+  Bind(OKButton, "OKButton");
+  Bind(ConnectLabel, "ConnectLabel");
+}
+
 void TWWWConnectForm::CancelButtonClick(gui::Object*) {
   canceled_ = true;
   if (downloading_) CancelHttpDownload();
@@ -83,14 +89,12 @@ bool TWWWConnectForm::RecordOutcome(const std::string& language, int status) {
 }
 
 void TWWWConnectForm::OKButtonClick(gui::Object*) {
-  auto* ok = Find<gui::BitBtn>("OKButton");
-  auto* label = Find<gui::Label>("ConnectLabel");
-  ok->SetEnabled(false);
+  OKButton->SetEnabled(false);
   canceled_ = false;
   try {
     std::string language, version;
     FamilyLanguage(language, version);
-    label->SetVisible(true);
+    ConnectLabel->SetVisible(true);
     gui::App().ProcessMessages();  // paints "Connecting"; Cancel may come now too
     int status = 0;
     if (!canceled_) {
@@ -107,12 +111,12 @@ void TWWWConnectForm::OKButtonClick(gui::Object*) {
     }
   } catch (...) {
     downloading_ = false;
-    label->SetVisible(false);
-    ok->SetEnabled(true);
+    ConnectLabel->SetVisible(false);
+    OKButton->SetEnabled(true);
     throw;
   }
-  label->SetVisible(false);
-  ok->SetEnabled(true);
+  ConnectLabel->SetVisible(false);
+  OKButton->SetEnabled(true);
 }
 
 }  // namespace formlib

@@ -2,7 +2,9 @@
 #pragma once
 #include <string>
 
+#include "gui/bitbtn.h"
 #include "gui/form.h"
+#include "gui/label.h"
 
 namespace formlib {
 
@@ -24,8 +26,13 @@ class TWWWConnectForm : public gui::Form {
   std::string WebHost;
   std::string DownloadFolder;
 
+  // Bound when the form loads.
+  gui::BitBtn* OKButton = nullptr;
+  gui::Label* ConnectLabel = nullptr;
+
  protected:
   void BindHandlers(gui::HandlerTable& table) override;
+  void Loaded() override;
 
  private:
   // The outcome could be kept: "On" (and for 200 "Last Download") written.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "copier/capsform.h"
 #include "copier/copiestext.h"
 #include "copier/datafolder.h"
 #include "copier/forms.h"
@@ -18,11 +19,19 @@
 #include "copier/spintext.h"
 #include "copier/state.h"
 #include "copier/trform.h"
+#include "formlib/fatalerrorform.h"
+#include "formlib/httpprogressform.h"
+#include "formlib/libraryform.h"
 #include "formlib/maker.h"
+#include "formlib/messageform.h"
+#include "formlib/news.h"
+#include "formlib/welcomeform.h"
+#include "formlib/wwwconnectform.h"
 #include "gui/application.h"
 #include "gui/bitbtn.h"
 #include "gui/checkbox.h"
 #include "gui/dialogs.h"
+#include "gui/exception.h"
 #include "gui/gauge.h"
 #include "gui/image.h"
 #include "gui/label.h"
@@ -292,6 +301,74 @@ TEST_F(MainFormTest, AboutShowsCompanyAndVersionAndLeadsToTheCredits) {
     EXPECT_EQ(creditsHeight, 310);
     EXPECT_FALSE(AboutForm->Visible());
     EXPECT_FALSE(CreditsForm->Visible());
+  }
+}
+
+// The form file text of a form resource of the program.
+std::string FormResource(const char* className) {
+  HRSRC res = FindResourceA(nullptr, className, MAKEINTRESOURCEA(10) /* RT_RCDATA */);
+  HGLOBAL data = res ? LoadResource(nullptr, res) : nullptr;
+  const char* text = data ? static_cast<const char*>(LockResource(data)) : nullptr;
+  if (!text) return {};
+  std::string form(text, SizeofResource(nullptr, res));
+  while (!form.empty() && form.back() == '\0') form.pop_back();
+  return form;
+}
+
+template <class F>
+void LoadForm(const std::string& text) {
+  gui::App().CreateFormFromText<F>(text);
+}
+
+// The controls the code of a form (the copier's or the form library's)
+// works with are bound when the form loads: a form file that lacks one
+// fails there, naming it, and not in the middle of a copy. The shipped
+// file loads; the same file with the control renamed does not.
+TEST(FormBinding, AFormFileWithoutABoundControlFailsToLoad) {
+  struct Case {
+    const char* form;
+    void (*load)(const std::string&);
+    const char* control;
+  };
+  const Case cases[] = {
+      {"TTRForm", LoadForm<TTRForm>, "CopyPanel"},
+      {"TTRForm", LoadForm<TTRForm>, "Panel4"},
+      {"TTRForm", LoadForm<TTRForm>, "MultiPageCheckBox"},
+      {"TTRForm", LoadForm<TTRForm>, "PMultiImage1"},
+      {"TTRForm", LoadForm<TTRForm>, "Timer1"},
+      {"TProgressForm", LoadForm<TProgressForm>, "ProgressGauge"},
+      {"TProgressForm", LoadForm<TProgressForm>, "FaxImage"},
+      {"TNextPageForm", LoadForm<TNextPageForm>, "NextPageLabel"},
+      {"TAboutForm", LoadForm<TAboutForm>, "AboutVersionField"},
+      {"TCapsForm", LoadForm<TCapsForm>, "Timer1"},
+      {"TCreditsForm", LoadForm<TCreditsForm>, "CreditsPanel"},
+      {"TMessageForm", LoadForm<formlib::TMessageForm>, "MessageLabel"},
+      {"TFatalErrorForm", LoadForm<formlib::TFatalErrorForm>, "FatalErrNo"},
+      {"TWelcomeForm", LoadForm<formlib::TWelcomeForm>, "ProductLabel"},
+      {"TLibraryForm", LoadForm<formlib::TLibraryForm>, "HTTPClient"},
+      {"THttpProgressForm", LoadForm<formlib::THttpProgressForm>, "ProgressBar"},
+      {"TInternetMessageForm", LoadForm<formlib::TInternetMessageForm>, "CharTimer"},
+      {"TWWWConnectForm", LoadForm<formlib::TWWWConnectForm>, "ConnectLabel"},
+  };
+  gui::App().Initialize();
+  image::RegisterControls();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " without " + c.control);
+    const std::string shipped = FormResource(c.form);
+    const std::string declaration = std::string("object ") + c.control + ":";
+    const size_t at = shipped.find(declaration);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NO_THROW(c.load(shipped));
+    std::string renamed = shipped;
+    renamed.insert(at + declaration.size() - 1, "Renamed");
+    try {
+      c.load(renamed);
+      ADD_FAILURE() << "loaded";
+    } catch (const gui::EFormError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("'") + c.control + "'"), std::string::npos) << e.what();
+    }
+    gui::App().Reset();
+    TRForm = nullptr;
   }
 }
 
