@@ -27,22 +27,6 @@ EApdSocketException EApdSocketException::CreateForCode(int32_t code) {
   return EApdSocketException(ErrorText(code), code);
 }
 
-namespace {
-
-const char kWindowClass[] = "TApdSocketWindow";
-
-bool RegisterSocketWindowClass(WNDPROC proc) {
-  WNDCLASSA existing;
-  if (GetClassInfoA(GetModuleHandleA(nullptr), kWindowClass, &existing)) return true;
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = kWindowClass;
-  return RegisterClassA(&wc) != 0;
-}
-
-}  // namespace
-
 TApdSocket::TApdSocket() {
   WinsockLoaded = BindWinsockEntries();
   if (!WinsockLoaded) {
@@ -60,11 +44,10 @@ TApdSocket::TApdSocket() {
     StartupError = ecWinsockVersion;
     NotifyStartupError(ecWinsockVersion);
   }
-  if (RegisterSocketWindowClass(&SocketWndProc)) {
-    Window = CreateWindowExA(0, kWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                             GetModuleHandleA(nullptr), nullptr);
-    if (Window) SetWindowLongPtrA(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
+  Window.emplace(
+      L"TApdSocketWindow",
+      [this](HWND, UINT message, WPARAM wParam, LPARAM lParam) { return SocketWindowMessage(message, wParam, lParam); },
+      win::MessageWindowOptions::Hidden(WS_POPUP));
 }
 
 TApdSocket::~TApdSocket() {
@@ -73,11 +56,7 @@ TApdSocket::~TApdSocket() {
     WinsockEntries.WSACancelBlockingCall();
     WinsockEntries.WSACleanup();
   }
-  if (Window) {
-    SetWindowLongPtrA(Window, GWLP_USERDATA, 0);
-    DestroyWindow(Window);
-    Window = nullptr;
-  }
+  Window.reset();
 }
 
 void TApdSocket::CheckStartup() const {
@@ -139,7 +118,7 @@ int32_t TApdSocket::SendData(int32_t socket, const void* buffer, int32_t length,
 
 int32_t TApdSocket::SelectEvents(int32_t socket, int32_t eventMask) {
   CheckStartup();
-  return Checked(socket, WinsockEntries.WSAAsyncSelect(socket, Window, SocketNotifyMessage, eventMask), false);
+  return Checked(socket, WinsockEntries.WSAAsyncSelect(socket, WindowHandle(), SocketNotifyMessage, eventMask), false);
 }
 
 int32_t TApdSocket::SetOption(int32_t socket, int32_t level, int32_t optionName, const void* optionValue,
@@ -176,14 +155,10 @@ void TApdSocket::SocketNotify(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CALLBACK TApdSocket::SocketWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<TApdSocket*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  // Until the component is attached (creation) and after it has let go
-  // (destruction), the window behaves as any window.
-  if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT TApdSocket::SocketWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   try {
-    if (message == SocketNotifyMessage) self->SocketNotify(wParam, lParam);
+    if (message == SocketNotifyMessage) SocketNotify(wParam, lParam);
   } catch (const std::exception& e) {
     ReportWindowException(e);
   } catch (...) {

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "comms/winsock_binding.h"
+#include "win/message_window.h"
 
 namespace comms {
 
@@ -67,7 +69,7 @@ class TApdSocket {
   int32_t SetOption(int32_t socket, int32_t level, int32_t optionName, const void* optionValue,
                     int32_t optionLength);
   int32_t GetLastSocketError();
-  HWND WindowHandle() const { return Window; }
+  HWND WindowHandle() const { return Window ? Window->Handle() : nullptr; }
 
   bool WinsockLoaded = false;
   int32_t StartupError = 0;
@@ -92,9 +94,10 @@ class TApdSocket {
   void CheckStartup() const;
   // Reports a failed call unless it only would have blocked.
   int32_t Checked(int32_t socket, int32_t result, bool quietWhenBlocking);
-  static LRESULT CALLBACK SocketWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT SocketWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  HWND Window = nullptr;
+  // A hidden top-level window, so that it also hears WM_QUERYENDSESSION.
+  std::optional<win::MessageWindow> Window;
   bool WinsockStarted = false;  // WSAStartup succeeded: WSACleanup is owed
 };
 

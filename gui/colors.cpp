@@ -1,7 +1,8 @@
 #include "gui/colors.h"
 
-#include <cctype>
 #include <string>
+
+#include "win/text.h"
 
 namespace gui {
 
@@ -21,13 +22,7 @@ std::optional<Color> ColorFromName(std::string_view name) {
       {"clNone", clNone},         {"clDefault", clDefault},
   };
   for (const auto& n : kNames) {
-    std::string_view candidate(n.name);
-    if (candidate.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(candidate[i])) ==
-             std::tolower(static_cast<unsigned char>(name[i]));
-    if (same) return n.value;
+    if (win::EqualsNoCase(n.name, name)) return n.value;
   }
   return std::nullopt;
 }

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "gui/application.h"
 #include "gui/bitbtn.h"
@@ -24,6 +23,7 @@
 #include "gui/spinedit.h"
 #include "gui/text.h"
 #include "gui/timer.h"
+#include "win/text.h"
 
 namespace gui {
 
@@ -50,14 +50,6 @@ void RegisterStandardClasses() {
   RegisterComponentClass<PrinterSetupDialog>("TPrinterSetupDialog");
 }
 
-namespace {
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-}  // namespace
-
 Form::Form(std::string className) : className_(std::move(className)) {
   visible_ = false;
   width_ = 320;
@@ -77,7 +69,7 @@ Object* Form::AddComponent(std::unique_ptr<Object> component) {
 
 Object* Form::FindComponent(std::string_view name) const {
   for (const auto& c : components_)
-    if (SameText(c->Name(), name)) return c.get();
+    if (win::EqualsNoCase(c->Name(), name)) return c.get();
   return nullptr;
 }
 
@@ -103,7 +95,7 @@ void Form::LoadFromResource(HMODULE module) {
 void Form::LoadFromText(std::string_view text) {
   if (loaded_) throw EFormError("form " + className_ + " is already loaded");
   formfile::Node root = formfile::Parse(text);
-  if (!SameText(root.className, className_))
+  if (!win::EqualsNoCase(root.className, className_))
     throw EFormError("the form file describes " + root.className + ", not " + className_, root.line);
   Build(root);
 }
@@ -150,7 +142,7 @@ void Form::BuildChildren(const formfile::Node& node, Control* parent, const Hand
   for (const auto& childNode : node.children) {
     std::unique_ptr<Object> obj = CreateComponent(childNode.className);
     if (!obj) throw EFormError("unknown class " + childNode.className, childNode.line);
-    if (FindComponent(childNode.name) || SameText(childNode.name, Name()))
+    if (FindComponent(childNode.name) || win::EqualsNoCase(childNode.name, Name()))
       throw EFormError("a second component named " + childNode.name, childNode.line);
     obj->SetName(childNode.name);
     Object* raw = AddComponent(std::move(obj));

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "gui/colors.h"
+#include "win/text.h"
 
 namespace gui::formfile {
 namespace {
@@ -23,13 +24,7 @@ bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) |
 bool IsIdentChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
 }
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+using win::EqualsNoCase;
 
 void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {

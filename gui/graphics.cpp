@@ -123,8 +123,7 @@ void Canvas::StretchDraw(const RECT& r, HBITMAP bmp) {
   if (!bmp) return;
   BITMAP bm{};
   ::GetObjectW(bmp, sizeof bm, &bm);
-  DcHandle mem(::CreateCompatibleDC(dc_));
-  SelectGuard sel(mem.Get(), bmp);
+  BitmapDc mem(dc_, bmp);
   ::SetStretchBltMode(dc_, COLORONCOLOR);
   ::StretchBlt(dc_, r.left, r.top, r.right - r.left, r.bottom - r.top, mem.Get(), 0, 0, bm.bmWidth,
                bm.bmHeight, SRCCOPY);
@@ -134,8 +133,7 @@ void Canvas::Draw(int x, int y, HBITMAP bmp) {
   if (!bmp) return;
   BITMAP bm{};
   ::GetObjectW(bmp, sizeof bm, &bm);
-  DcHandle mem(::CreateCompatibleDC(dc_));
-  SelectGuard sel(mem.Get(), bmp);
+  BitmapDc mem(dc_, bmp);
   ::BitBlt(dc_, x, y, bm.bmWidth, bm.bmHeight, mem.Get(), 0, 0, SRCCOPY);
 }
 

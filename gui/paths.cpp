@@ -29,9 +29,4 @@ std::string WindowsFolder() {
   return Narrow(std::wstring_view(buf, n < MAX_PATH ? n : 0));
 }
 
-bool FileExists(const std::string& path) {
-  DWORD a = ::GetFileAttributesW(Widen(path).c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 }  // namespace gui

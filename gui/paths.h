@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "win/files.h"
+
 namespace gui {
 
 // Full path of the program file.
@@ -10,6 +12,6 @@ std::string ProgramPath();
 std::string ProgramFolder();
 // The Windows folder (where bare profile file names resolve), no trailing backslash.
 std::string WindowsFolder();
-bool FileExists(const std::string& path);
+using win::FileExists;
 
 }  // namespace gui

@@ -1,12 +1,10 @@
-// Conversions at the edge: the library's API speaks UTF-8 std::string,
-// Windows is called with UTF-16.
+// The GUI library's names for the conversions of win/text.h.
 #pragma once
-#include <string>
-#include <string_view>
+#include "win/text.h"
 
 namespace gui {
 
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view utf16);
+using win::Narrow;
+using win::Widen;
 
 }  // namespace gui

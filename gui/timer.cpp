@@ -4,54 +4,30 @@
 
 namespace gui {
 
-namespace {
-const wchar_t kTimerClass[] = L"TrevalexTimer";
-}
-
-Timer::Timer() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = WndProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = kTimerClass;
-    ::RegisterClassExW(&wc);
-    registered = true;
-  }
-  hwnd_ = ::CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            ::GetModuleHandleW(nullptr), nullptr);
-  if (hwnd_) ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-}
+Timer::Timer() : window_(L"TrevalexTimer", [this](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return WindowMessage(hwnd, msg, wp, lp);
+  }) {}
 
 Timer::~Timer() {
-  if (hwnd_) {
-    ::KillTimer(hwnd_, 1);
-    ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-    ::DestroyWindow(hwnd_);
-  }
+  if (window_) ::KillTimer(window_.Handle(), 1);
 }
 
-LRESULT CALLBACK Timer::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_TIMER) {
-    if (auto* t = reinterpret_cast<Timer*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
-      try {
-        t->Tick();
-      } catch (const std::exception& e) {
-        App().HandleException(e);
-      } catch (...) {
-        App().HandleException(Exception("unexpected error"));
-      }
-    }
-    return 0;
+LRESULT Timer::WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_TIMER) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  try {
+    Tick();
+  } catch (const std::exception& e) {
+    App().HandleException(e);
+  } catch (...) {
+    App().HandleException(Exception("unexpected error"));
   }
-  return ::DefWindowProcW(hwnd, msg, wp, lp);
+  return 0;
 }
 
 void Timer::Update() {
-  if (!hwnd_) return;
-  ::KillTimer(hwnd_, 1);
-  if (enabled_ && interval_ > 0 && onTimer) ::SetTimer(hwnd_, 1, interval_, nullptr);
+  if (!window_) return;
+  ::KillTimer(window_.Handle(), 1);
+  if (enabled_ && interval_ > 0 && onTimer) ::SetTimer(window_.Handle(), 1, interval_, nullptr);
 }
 
 void Timer::SetEnabled(bool e) {

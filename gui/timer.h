@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "gui/object.h"
+#include "win/message_window.h"
 
 namespace gui {
 
@@ -17,7 +18,7 @@ class Timer : public Object {
   unsigned Interval() const { return interval_; }
   void SetInterval(unsigned ms);
   // The hidden window that receives WM_TIMER (tests send ticks to it).
-  HWND Handle() const { return hwnd_; }
+  HWND Handle() const { return window_.Handle(); }
   // One tick: fires onTimer.
   void Tick();
   NotifyEvent onTimer;
@@ -26,9 +27,9 @@ class Timer : public Object {
                  const HandlerTable& table, int line) override;
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   void Update();
-  HWND hwnd_ = nullptr;
+  win::MessageWindow window_;
   bool enabled_ = true;
   unsigned interval_ = 1000;
 };

@@ -12,6 +12,7 @@
 #include "image/imagelib.h"
 #include "image/multiimage.h"
 #include "image/undo.h"
+#include "win/handles.h"
 
 namespace image {
 namespace {
@@ -37,23 +38,6 @@ gui::FontHandle MakeMessageFont(const MessageFont& font) {
   return gui::FontHandle(::CreateFontIndirectA(&lf));
 }
 
-// A memory DC on the screen with one bitmap selected, for one use.
-class BitmapDc {
- public:
-  explicit BitmapDc(HBITMAP bmp) : dc_(::CreateCompatibleDC(nullptr)), old_(dc_ ? ::SelectObject(dc_, bmp) : nullptr) {}
-  ~BitmapDc() {
-    if (old_) ::SelectObject(dc_, old_);
-    if (dc_) ::DeleteDC(dc_);
-  }
-  BitmapDc(const BitmapDc&) = delete;
-  BitmapDc& operator=(const BitmapDc&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
-
 // The text's width and height in the message font.
 SIZE MeasureText(const std::string& text, HFONT font) {
   SIZE size{0, 0};
@@ -78,7 +62,7 @@ gui::BitmapHandle RenderText(const std::string& text, HFONT font, const MessageS
   if (!bmp)
     throw ErrorInvalid("There is not enough memory to show the text of " + fileName +
                        ". Use a smaller font or a shorter text.");
-  BitmapDc dc(bmp.Get());
+  win::BitmapDc dc(nullptr, bmp.Get());
   RECT all{0, 0, width, height};
   gui::BrushHandle back(::CreateSolidBrush(gui::ColorToRGB(settings.backColor)));
   ::FillRect(dc.Get(), &all, back.Get());
@@ -204,7 +188,7 @@ namespace {
 void DrawTextBitmap(HWND hwnd, const MessageAnimationState& a, int height) {
   if (!hwnd || !a.textBitmap) return;
   gui::WindowDc dc(hwnd);
-  BitmapDc mem(a.textBitmap.Get());
+  win::BitmapDc mem(nullptr, a.textBitmap.Get());
   ::BitBlt(dc.Get(), a.left, a.top, a.textWidth, height, mem.Get(), 0, 0, SRCCOPY);
 }
 }  // namespace
@@ -262,7 +246,7 @@ void TPMultiImage::RunTransition(Bitmap& incoming) {
   gui::BitmapHandle work(::CreateCompatibleBitmap(window.Get(), Width(), Height()));
   if (!work) return;  // no room for it: the picture simply paints
   try {
-    BitmapDc mem(work.Get());
+    win::BitmapDc mem(nullptr, work.Get());
     gui::Canvas canvas(mem.Get());
     Paint(canvas);
   } catch (const std::exception&) {

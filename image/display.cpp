@@ -5,37 +5,27 @@
 #include "image/multiimage.h"
 #include "image/rotatedtext.h"
 #include "image/viewlayout.h"
+#include "win/handles.h"
 
 namespace image {
 namespace {
 
-// A memory device context holding a bitmap (and its palette) for one paint.
+// A memory device context holding a bitmap (and its palette) for one paint;
+// the palette is realised in the target too.
 class MemoryDc {
  public:
-  MemoryDc(HDC target, HBITMAP bmp, HPALETTE palette) : target_(target), dc_(::CreateCompatibleDC(target)) {
-    if (!dc_) throw EOutOfResources();
-    oldBmp_ = ::SelectObject(dc_, bmp);
-    if (palette) {
-      oldPal_ = ::SelectPalette(dc_, palette, FALSE);
-      oldTargetPal_ = ::SelectPalette(target_, palette, FALSE);
-      ::RealizePalette(target_);
-    }
-  }
-  ~MemoryDc() {
-    if (oldPal_) ::SelectPalette(dc_, oldPal_, FALSE);
-    if (oldTargetPal_) ::SelectPalette(target_, oldTargetPal_, FALSE);
-    ::SelectObject(dc_, oldBmp_);
-    ::DeleteDC(dc_);
-  }
-  MemoryDc(const MemoryDc&) = delete;
-  MemoryDc& operator=(const MemoryDc&) = delete;
-  HDC Get() const { return dc_; }
+  MemoryDc(HDC target, HBITMAP bmp, HPALETTE palette)
+      : mem_(target, bmp), memPalette_(Checked(mem_.Get()), palette), targetPalette_(target, palette, true) {}
+  HDC Get() const { return mem_.Get(); }
 
  private:
-  HDC target_;
-  HDC dc_;
-  HGDIOBJ oldBmp_ = nullptr;
-  HPALETTE oldPal_ = nullptr, oldTargetPal_ = nullptr;
+  static HDC Checked(HDC dc) {
+    if (!dc) throw EOutOfResources();
+    return dc;
+  }
+  win::BitmapDc mem_;
+  win::PaletteGuard memPalette_;
+  win::PaletteGuard targetPalette_;
 };
 
 int StretchModeFor(int16_t infoBits, TBlitMode mode) {

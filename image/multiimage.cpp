@@ -13,14 +13,12 @@
 #include "image/imagelib.h"
 #include "image/imagerules.h"
 #include "image/undo.h"
+#include "win/files.h"
 
 namespace image {
 namespace {
 
-bool FileExists(const std::string& path) {
-  DWORD a = ::GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
+using win::FileExists;
 
 // A bitmap resource of the program, by number when the name reads wholly
 // as one, with a palette from its colour table.

@@ -4,23 +4,15 @@
 
 #include <windows.h>
 
-#include <functional>
+#include "win/message_window.h"
 
 namespace inet {
 
-class HiddenWindow {
+class HiddenWindow : public win::MessageWindow {
  public:
-  using Handler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+  using Handler = Procedure;
+  // Throws EmsError when the window cannot be made.
   explicit HiddenWindow(Handler handler);
-  ~HiddenWindow();
-  HiddenWindow(const HiddenWindow&) = delete;
-  HiddenWindow& operator=(const HiddenWindow&) = delete;
-  HWND Handle() const { return hwnd_; }
-
- private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  Handler handler_;
-  HWND hwnd_ = nullptr;
 };
 
 }  // namespace inet

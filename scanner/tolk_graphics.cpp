@@ -5,77 +5,33 @@
 #include <vector>
 
 #include "scanner/dib_layout.h"
+#include "win/handles.h"
 
 namespace tolk {
 
 namespace {
 
-// A window's device context, released when this goes.
-class WindowDC {
- public:
-  explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
-  ~WindowDC() {
-    if (dc_) ReleaseDC(window_, dc_);
-  }
-  WindowDC(const WindowDC&) = delete;
-  WindowDC& operator=(const WindowDC&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
-
-// A palette selected into a device context for the time a page is built;
-// selected out and deleted afterwards.
+// A palette selected into a device context and realised for the time a
+// page is built; selected out and deleted afterwards.
 class RealisedPalette {
  public:
-  RealisedPalette(HDC dc, const std::vector<PaletteColour>& colours) : dc_(dc) {
-    if (colours.empty() || !dc) return;
+  RealisedPalette(HDC dc, const std::vector<PaletteColour>& colours)
+      : palette_(Create(colours)), selected_(dc, palette_.Get(), true) {}
+  HPALETTE Get() const { return palette_.Get(); }
+
+ private:
+  static HPALETTE Create(const std::vector<PaletteColour>& colours) {
+    if (colours.empty()) return nullptr;
     std::vector<uint8_t> memory(sizeof(LOGPALETTE) + colours.size() * sizeof(PALETTEENTRY));
     auto* log = reinterpret_cast<LOGPALETTE*>(memory.data());
     log->palVersion = 0x300;
     log->palNumEntries = static_cast<WORD>(colours.size());
     for (size_t i = 0; i < colours.size(); ++i)
       log->palPalEntry[i] = PALETTEENTRY{colours[i].red, colours[i].green, colours[i].blue, 0};
-    palette_ = CreatePalette(log);
-    if (!palette_) return;
-    previous_ = SelectPalette(dc_, palette_, FALSE);
-    RealizePalette(dc_);
+    return CreatePalette(log);
   }
-  ~RealisedPalette() {
-    if (!palette_) return;
-    if (previous_) SelectPalette(dc_, previous_, FALSE);
-    DeleteObject(palette_);
-  }
-  RealisedPalette(const RealisedPalette&) = delete;
-  RealisedPalette& operator=(const RealisedPalette&) = delete;
-  HPALETTE Get() const { return palette_; }
-
- private:
-  HDC dc_;
-  HPALETTE palette_ = nullptr;
-  HPALETTE previous_ = nullptr;
-};
-
-// A memory device context with one bitmap selected, restored on exit.
-class MemoryDC {
- public:
-  MemoryDC(HDC reference, HBITMAP bitmap) : dc_(CreateCompatibleDC(reference)) {
-    if (dc_) previous_ = SelectObject(dc_, bitmap);
-  }
-  ~MemoryDC() {
-    if (!dc_) return;
-    if (previous_) SelectObject(dc_, previous_);
-    DeleteDC(dc_);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_ = nullptr;
+  win::PaletteHandle palette_;
+  win::PaletteGuard selected_;
 };
 
 // Header, masks and colour table as GDI reads them: a core header becomes
@@ -175,8 +131,8 @@ HBITMAP EnlargedCompatible(HDC dc, HBITMAP old, uint32_t oldWidth, uint32_t oldH
                            uint32_t height) {
   HBITMAP grown = CreateCompatibleBitmap(dc, static_cast<int>(width), static_cast<int>(height));
   if (!grown) return nullptr;
-  MemoryDC to(dc, grown);
-  MemoryDC from(dc, old);
+  win::BitmapDc to(dc, grown);
+  win::BitmapDc from(dc, old);
   if (!to.Get() || !from.Get()) {
     DeleteObject(grown);
     return nullptr;
@@ -211,7 +167,7 @@ bool TTolkGraphics::BuildBitmap(uint8_t* dib, size_t size, bool invert, int32_t 
   std::string why;
   if (!ParseDib(dib, size, d, why)) return Fail("malformed page: " + why);
 
-  WindowDC dc(window_);
+  win::WindowDc dc(window_);
   if (!dc.Get()) return Fail("no device context");
   RealisedPalette palette(dc.Get(), PagePalette(dib, d, invert));
   lastPalette_ = palette.Get();

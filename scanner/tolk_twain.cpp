@@ -6,6 +6,7 @@
 
 #include "scanner/dib_layout.h"
 #include "scanner/tolk_graphics.h"
+#include "win/handles.h"
 
 namespace tolk {
 
@@ -20,49 +21,15 @@ void CopyText(TW_STR32& to, const char* text) {
 
 std::string Text(const TW_STR32& s) { return std::string(s, strnlen(s, sizeof s)); }
 
-// A global memory block, freed when this goes.
-class GlobalBlock {
- public:
-  explicit GlobalBlock(HGLOBAL h = nullptr) : handle_(h) {}
-  ~GlobalBlock() {
-    if (handle_) GlobalFree(handle_);
-  }
-  GlobalBlock(const GlobalBlock&) = delete;
-  GlobalBlock& operator=(const GlobalBlock&) = delete;
-  HGLOBAL Get() const { return handle_; }
+using win::GlobalLockGuard;
 
- private:
-  HGLOBAL handle_;
-};
-
-// A global block locked for reading or writing.
-class GlobalLockGuard {
- public:
-  explicit GlobalLockGuard(HGLOBAL h) : handle_(h), data_(h ? static_cast<uint8_t*>(GlobalLock(h)) : nullptr) {}
-  ~GlobalLockGuard() {
-    if (data_) GlobalUnlock(handle_);
-  }
-  GlobalLockGuard(const GlobalLockGuard&) = delete;
-  GlobalLockGuard& operator=(const GlobalLockGuard&) = delete;
-  uint8_t* Data() const { return data_; }
-  size_t Size() const { return data_ ? GlobalSize(handle_) : 0; }
-
- private:
-  HGLOBAL handle_;
-  uint8_t* data_;
-};
-
-HGLOBAL OneValueBlock(uint16_t itemType, uint32_t item) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(TW_ONEVALUE));
-  if (!h) return nullptr;
-  auto* v = static_cast<TW_ONEVALUE*>(GlobalLock(h));
-  if (!v) {
-    GlobalFree(h);
-    return nullptr;
-  }
+win::GlobalHandle OneValueBlock(uint16_t itemType, uint32_t item) {
+  win::GlobalHandle h(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(TW_ONEVALUE)));
+  GlobalLockGuard lock(h.Get());
+  auto* v = lock.As<TW_ONEVALUE>();
+  if (!v) return {};
   v->ItemType = itemType;
   v->Item = item;
-  GlobalUnlock(h);
   return h;
 }
 
@@ -166,7 +133,7 @@ void TTolkTWAIN::Shutdown() {
 void TTolkTWAIN::Abandon() {
   entry_ = nullptr;
   module_ = nullptr;
-  ownWindow_ = nullptr;
+  (void)ownWindow_.release();  // forgotten, not destroyed, like the rest
   state_ = kUnloaded;
   transferPending_ = false;
 }
@@ -202,22 +169,15 @@ bool TTolkTWAIN::LoadSourceManager() {
 }
 
 HWND TTolkTWAIN::OwnWindow() {
-  if (ownWindow_) return ownWindow_;
-  const HINSTANCE instance = ThisModule();
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = instance;
-  wc.lpszClassName = kOwnWindowClass;
-  RegisterClassW(&wc);  // fails harmlessly when already registered
-  ownWindow_ = CreateWindowExW(WS_EX_TOOLWINDOW, kOwnWindowClass, L"TolkTWAIN", WS_POPUP, 0, 0, 0, 0, nullptr,
-                               nullptr, instance, nullptr);
-  return ownWindow_;
+  if (!ownWindow_ || !*ownWindow_)
+    ownWindow_ = std::make_unique<win::MessageWindow>(
+        kOwnWindowClass, nullptr, win::MessageWindowOptions::Hidden(WS_POPUP, WS_EX_TOOLWINDOW, L"TolkTWAIN"));
+  return ownWindow_->Handle();
 }
 
 void TTolkTWAIN::DestroyOwnWindow() {
   if (!ownWindow_) return;
-  if (IsWindow(ownWindow_)) DestroyWindow(ownWindow_);
-  ownWindow_ = nullptr;
+  ownWindow_.reset();
   UnregisterClassW(kOwnWindowClass, ThisModule());
 }
 
@@ -340,7 +300,7 @@ bool TTolkTWAIN::GetCapability(uint16_t capability, uint16_t message, Container&
 }
 
 bool TTolkTWAIN::SetOneValue(uint16_t capability, uint16_t itemType, uint32_t item) {
-  GlobalBlock block(OneValueBlock(itemType, item));
+  const win::GlobalHandle block = OneValueBlock(itemType, item);
   if (!block.Get()) return false;
   TW_CAPABILITY cap{capability, TWON_ONEVALUE, block.Get()};
   return CallSourceManager(true, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap) != 0;
@@ -352,7 +312,7 @@ bool TTolkTWAIN::SetCapability(uint16_t capability, float value) {
     Container current;
     if (!GetCapability(capability, MSG_GETCURRENT, current)) return false;
     GlobalLockGuard lock(current.capability.hContainer);
-    itemType = ContainerItemType(lock.Data(), lock.Size());
+    itemType = ContainerItemType(lock.As<uint8_t>(), lock.Size());
   }
   if (!itemType) return false;
   const std::optional<OneValueItem> one = MakeOneValue(*itemType, value);
@@ -363,7 +323,7 @@ bool TTolkTWAIN::SetCapability(uint16_t capability, float value) {
 namespace {
 bool ReadValue(HANDLE container, uint16_t conType, ValueKind kind, float& value) {
   GlobalLockGuard lock(container);
-  const std::optional<float> v = ReadSingleValue(conType, lock.Data(), lock.Size(), kind);
+  const std::optional<float> v = ReadSingleValue(conType, lock.As<uint8_t>(), lock.Size(), kind);
   if (!v) return false;
   value = *v;
   return true;
@@ -421,7 +381,7 @@ void TTolkTWAIN::ReportCapability(uint16_t capability) {
       TCapabilityValues values;
       {
         GlobalLockGuard lock(answer.capability.hContainer);
-        values = ReadContainer(answer.capability.ConType, lock.Data(), lock.Size());
+        values = ReadContainer(answer.capability.ConType, lock.As<uint8_t>(), lock.Size());
       }
       WriteCapabilitySection(sink, capability, values, probe);
     }
@@ -623,11 +583,11 @@ void TTolkTWAIN::TransferImages(int32_t bitmapKind, TScanPageCallback callback) 
     if (transfer == TWRC_FAILURE) scanOutcome_ = kScanTransferFailed;
     pending = transfer == TWRC_FAILURE ? 0 : EndTransfer();
     if (dib) {
-      GlobalBlock owned(dib);  // freed whatever happens to the page
+      const win::GlobalHandle owned(dib);  // freed whatever happens to the page
       graphics.Prepare(expectedWidth_, expectedHeight_);
       GlobalLockGuard lock(dib);
-      if (lock.Data()) {
-        graphics.BuildBitmap(lock.Data(), lock.Size(), invert_, bitmapKind);
+      if (lock.As<uint8_t>()) {
+        graphics.BuildBitmap(lock.As<uint8_t>(), lock.Size(), invert_, bitmapKind);
         HBITMAP page = graphics.ForgetHandle();
         if (callback) {
           callback(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page)));

@@ -7,12 +7,14 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "scanner/capability_report.h"
 #include "scanner/capability_values.h"
 #include "scanner/tolk_api.h"
 #include "scanner/twain.h"
+#include "win/message_window.h"
 
 namespace tolk {
 
@@ -144,7 +146,7 @@ class TTolkTWAIN {
   int32_t state_ = kUnloaded;
   HWND window_ = nullptr;
   HWND parent_ = nullptr;
-  HWND ownWindow_ = nullptr;
+  std::unique_ptr<win::MessageWindow> ownWindow_;  // the parent when no window is in front
   twain::TW_IDENTITY appIdentity_{};
   twain::TW_IDENTITY sourceIdentity_{};
   twain::TW_IDENTITY scratchIdentity_{};

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "win/text.h"
+
 namespace vscan {
 namespace {
 
@@ -28,14 +30,7 @@ std::optional<double> ParseNumber(const std::string& raw) {
 
 }  // namespace
 
-bool SameWord(const std::string& a, const char* b) {
-  const std::string t = Trim(a);
-  size_t i = 0;
-  for (; i < t.size() && b[i] != '\0'; ++i)
-    if (std::tolower(static_cast<unsigned char>(t[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return i == t.size() && b[i] == '\0';
-}
+bool SameWord(const std::string& a, const char* b) { return win::EqualsNoCase(Trim(a), b); }
 
 int ProfileInt(const std::optional<std::string>& text, int fallback, int lo, int hi) {
   if (!text) return fallback;
