@@ -146,7 +146,7 @@ void ApplyBranding() {
     return;
   }
   gui::Image* logo = TRForm->LogoImage;
-  logo->Picture().Bitmap().CopyFrom(brand);
+  logo->Picture().Bitmap().Assign(brand);
   logo->PictureChanged();
   logo->SetHint(gui::IniFile(DataFolder() + "Tr3Brand.Ini").ReadString("Execute", "Hint", formlib::kMakerWebAddress));
 }

@@ -204,7 +204,7 @@ void Bitmap::LoadFromFile(const std::string& path) {
   bmp_.Reset(bmp);
 }
 
-void Bitmap::CopyFrom(const Bitmap& other) {
+void Bitmap::Assign(const Bitmap& other) {
   if (&other == this) return;
   if (other.Empty()) {
     bmp_.Reset();

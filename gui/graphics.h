@@ -83,16 +83,16 @@ class Bitmap {
   HBITMAP Handle() const { return bmp_.Get(); }
   int Width() const;
   int Height() const;
-  // Takes ownership.
-  void Assign(HBITMAP bmp) { bmp_.Reset(bmp); }
+  // Takes ownership; the bitmap held before is freed.
+  void SetHandle(HBITMAP bmp) { bmp_.Reset(bmp); }
   void Clear() { bmp_.Reset(); }
   // A BITMAP resource of the program (or of module `module`).
   // Raises EInvalidGraphic when it is missing.
   void LoadFromResource(const std::string& name, HMODULE module = nullptr);
   // A .bmp file; raises EInvalidGraphic when it is missing or damaged.
   void LoadFromFile(const std::string& path);
-  // A copy of another bitmap (empty stays empty).
-  void CopyFrom(const Bitmap& other);
+  // A copy of another bitmap (empty stays empty); the other keeps its own.
+  void Assign(const Bitmap& other);
 
  private:
   BitmapHandle bmp_;
@@ -107,7 +107,7 @@ class Picture {
   int Width() const { return bitmap_.Width(); }
   int Height() const { return bitmap_.Height(); }
   void LoadFromFile(const std::string& path) { bitmap_.LoadFromFile(path); }
-  void Assign(const Picture& other) { bitmap_.CopyFrom(other.bitmap_); }
+  void Assign(const Picture& other) { bitmap_.Assign(other.bitmap_); }
 
  private:
   gui::Bitmap bitmap_;
