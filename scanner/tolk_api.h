@@ -40,6 +40,18 @@ constexpr int32_t kNoTwain = 0;
 constexpr int32_t kSourceFound = 13;
 constexpr int32_t kSourceNotFound = 14;
 
+// How a `_TolkScanToDib` call ended, left as the calling thread's last
+// error code: read it with GetLastError right after the call, before any
+// other call. The pages handed to the callback before a failure stay good.
+// A failure outranks a cancel, and the first failure of a call is the one
+// reported.
+constexpr DWORD kScanCompleted = ERROR_SUCCESS;         // the source's batch ended (pages or none)
+constexpr DWORD kScanCancelled = ERROR_CANCELLED;       // cancelled in or by the source, or WM_QUIT
+constexpr DWORD kScanNoSource = ERROR_DEV_NOT_EXIST;    // no TWAIN, or the source did not open
+constexpr DWORD kScanNotEnabled = ERROR_NOT_READY;      // the source refused to start
+constexpr DWORD kScanTransferFailed = ERROR_READ_FAULT; // a page's transfer failed
+constexpr DWORD kScanBadPage = ERROR_INVALID_DATA;      // a page arrived unusable (callback got 0, or none)
+
 // Size of the buffer `_TolkWhatScannerName` fills, terminator included.
 constexpr size_t kScannerNameSize = 34;
 

@@ -49,7 +49,10 @@ void __cdecl TolkScanToDib(int32_t BitmapKind, int32_t /*Reserved1*/, int32_t /*
                            float FrameBottom, int32_t /*Reserved4*/, int32_t* /*ReservedPtr*/,
                            tolk::TScanPageCallback PageCallback) {
   tolk::TTolkTWAIN& twain = Session();
-  if (!twain.TwainAvailable()) return;
+  if (!twain.TwainAvailable()) {
+    SetLastError(tolk::kScanNoSource);
+    return;
+  }
   tolk::TTolkTWAIN::ScanSettings s;
   s.contrast = Contrast;
   s.autoBright = AutoBright;
@@ -65,6 +68,7 @@ void __cdecl TolkScanToDib(int32_t BitmapKind, int32_t /*Reserved1*/, int32_t /*
   s.frameRight = FrameRight;
   s.frameBottom = FrameBottom;
   twain.Scan(BitmapKind, s, PageCallback);
+  SetLastError(twain.ScanOutcome());  // the last thing: the host reads it next
 }
 
 int32_t __cdecl TolkSetSource(int32_t ScannerNumber) {

@@ -96,6 +96,33 @@ class ReportFileSink : public ProfileSink {
 
 const wchar_t kOwnWindowClass[] = L"TolkTWAINParent";
 
+// Keeps every data source under <Windows>\twain_32 loaded for the life of
+// the process. The source manager loads each source to list it and frees it
+// again; a source that leaves memory behind at every unload (Wine's camera
+// source leaves 6.4 MB, its list of camera models) would otherwise cost that
+// at every load of this library, that is at every copy. A source loaded
+// once more here stays as it is: the manager opens and closes it as before.
+void KeepDataSourcesLoaded(const std::string& folder, int depth) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (depth > 0) KeepDataSourcesLoaded(path, depth - 1);
+      continue;
+    }
+    if (name.size() < 3 || lstrcmpiA(name.c_str() + name.size() - 3, ".ds") != 0) continue;
+    HMODULE source = nullptr;
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, path.c_str(), &source)) continue;  // kept already
+    source = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (source) GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, path.c_str(), &source);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
 HINSTANCE ThisModule() {
   HMODULE m = nullptr;
   GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -151,6 +178,7 @@ void TTolkTWAIN::Startup(bool openAtOnce) {
   }
   twainAvailable_ = LoadSourceManager();
   if (!twainAvailable_) return;
+  if (module_) KeepDataSourcesLoaded(WindowsFilePath("twain_32"), 2);
   InitAppIdentity();
   if (OpenSourceManager() && openAtOnce && state_ == kManagerOpen) sourceOpened_ = OpenSource();
 }
@@ -265,7 +293,12 @@ bool TTolkTWAIN::EnableSource() {
   if (ProfileYes("ForceUI")) userInterface_.ShowUI = 1;
   userInterface_.ModalUI = 0;
   userInterface_.hParent = window_;
-  if (!CallSourceManager(true, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &userInterface_)) return false;
+  if (!entry_) return false;
+  // TWRC_CHECKSTATUS: enabled all the same, by a source that cannot hide
+  // its dialog; the scan goes on through that dialog.
+  if (!CallSourceManager(true, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &userInterface_) &&
+      lastReturnCode_ != TWRC_CHECKSTATUS)
+    return false;
   state_ = kSourceEnabled;
   return true;
 }
@@ -539,17 +572,10 @@ void TTolkTWAIN::SetImageLayout(const ScanSettings& s) {
 }
 
 void TTolkTWAIN::SetExpectedSize(const ScanSettings& s) {
-  // No page can be larger than the physical page the source reports.
-  auto limit = [this, &s](uint16_t physical) {
-    float size = 0;
-    if (GetCapabilityCurrent(physical, size) && size > 0) {
-      const int32_t pixels = ExpectedPixels(0, size, s.resolution, kMaxExpectedPixels);
-      if (pixels > 0) return pixels;
-    }
-    return kMaxExpectedPixels;
-  };
-  expectedWidth_ = ExpectedPixels(s.frameLeft, s.frameRight, s.resolution, limit(ICAP_PHYSICALWIDTH));
-  expectedHeight_ = ExpectedPixels(s.frameTop, s.frameBottom, s.resolution, limit(ICAP_PHYSICALHEIGHT));
+  // The frame's size, also where it reaches past the glass: the page then
+  // keeps the frame's proportions, white where the glass ends.
+  expectedWidth_ = ExpectedPixels(s.frameLeft, s.frameRight, s.resolution, kMaxExpectedPixels);
+  expectedHeight_ = ExpectedPixels(s.frameTop, s.frameBottom, s.resolution, kMaxExpectedPixels);
 }
 
 void TTolkTWAIN::ReadInvertSetting(int32_t pixelType) {
@@ -604,6 +630,11 @@ void TTolkTWAIN::EndScan() {
   DisableSource();
 }
 
+void TTolkTWAIN::NoteOutcome(uint32_t outcome) {
+  if (scanOutcome_ == kScanCompleted || (scanOutcome_ == kScanCancelled && outcome != kScanCompleted))
+    scanOutcome_ = outcome;
+}
+
 uint32_t TTolkTWAIN::EndTransfer() {
   if (state_ != kTransferDone) return 0;
   pendingTransfers_ = TW_PENDINGXFERS{};
@@ -620,13 +651,18 @@ void TTolkTWAIN::TransferImages(int32_t bitmapKind, TScanPageCallback callback) 
     CallSourceManager(true, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib);
     const uint32_t transfer = lastReturnCode_;
     if (transfer != TWRC_XFERDONE) dib = nullptr;
+    if (transfer == TWRC_CANCEL)
+      NoteOutcome(kScanCancelled);
+    else if (transfer != TWRC_XFERDONE)
+      NoteOutcome(kScanTransferFailed);
     pending = transfer == TWRC_FAILURE ? 0 : EndTransfer();
     if (dib) {
       GlobalBlock owned(dib);  // freed whatever happens to the page
       graphics.Prepare(expectedWidth_, expectedHeight_);
       GlobalLockGuard lock(dib);
+      if (!lock.Data()) NoteOutcome(kScanBadPage);
       if (lock.Data()) {
-        graphics.BuildBitmap(lock.Data(), lock.Size(), invert_, bitmapKind);
+        if (!graphics.BuildBitmap(lock.Data(), lock.Size(), invert_, bitmapKind)) NoteOutcome(kScanBadPage);
         HBITMAP page = graphics.ForgetHandle();
         if (callback) {
           callback(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page)));
@@ -644,6 +680,7 @@ void TTolkTWAIN::RunEventLoop(int32_t bitmapKind, TScanPageCallback callback) {
     const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
     if (got == 0) {
       // WM_QUIT belongs to the host: end the scan and hand it back.
+      NoteOutcome(kScanCancelled);
       EndScan();
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
@@ -661,6 +698,7 @@ void TTolkTWAIN::RunEventLoop(int32_t bitmapKind, TScanPageCallback callback) {
       TransferImages(bitmapKind, callback);
       EndScan();
     } else if (event.TWMessage == MSG_CLOSEDSREQ) {
+      NoteOutcome(kScanCancelled);
       EndScan();
     }
     if (rc != TWRC_DSEVENT) {
@@ -672,9 +710,16 @@ void TTolkTWAIN::RunEventLoop(int32_t bitmapKind, TScanPageCallback callback) {
 }
 
 void TTolkTWAIN::Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback) {
-  if (state_ != kSourceOpen) return;
+  scanOutcome_ = kScanCompleted;
+  if (state_ != kSourceOpen) {
+    NoteOutcome(kScanNoSource);
+    return;
+  }
   PrepareScan(s);
-  if (!EnableSource()) return;
+  if (!EnableSource()) {
+    NoteOutcome(kScanNotEnabled);
+    return;
+  }
   RunEventLoop(bitmapKind, callback);
 }
 

@@ -96,6 +96,8 @@ class TTolkTWAIN {
   uint32_t EndTransfer();
   // Set-up, enable and event loop of one `_TolkScanToDib` call.
   void Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback);
+  // How the last scan ended: one of the kScan... codes of tolk_api.h.
+  uint32_t ScanOutcome() const { return scanOutcome_; }
 
   // --- read-outs ---------------------------------------------------------------
   int32_t State() const { return state_; }
@@ -132,6 +134,9 @@ class TTolkTWAIN {
   void SetExpectedSize(const ScanSettings& s);
   // Resets pages still pending and disables the source.
   void EndScan();
+  // Records how the scan went: a failure outranks a cancel, which outranks
+  // a completed scan; the first failure stays.
+  void NoteOutcome(uint32_t outcome);
   HWND OwnWindow();
   void DestroyOwnWindow();
 
@@ -159,6 +164,7 @@ class TTolkTWAIN {
   // dropped (from MSG_XFERREADY until a MSG_ENDXFER or MSG_RESET leaves
   // none).
   bool transferPending_ = false;
+  uint32_t scanOutcome_ = kScanCompleted;
 };
 
 }  // namespace tolk
