@@ -630,9 +630,16 @@ void TTolkTWAIN::EndScan() {
   DisableSource();
 }
 
-void TTolkTWAIN::NoteOutcome(uint32_t outcome) {
-  if (scanOutcome_ == kScanCompleted || (scanOutcome_ == kScanCancelled && outcome != kScanCompleted))
-    scanOutcome_ = outcome;
+namespace {
+
+bool IsFailure(ScanOutcome outcome) {
+  return outcome != kScanEnded && outcome != kScanCancelled && outcome != kScanStopped;
+}
+
+}  // namespace
+
+void TTolkTWAIN::NoteOutcome(ScanOutcome outcome) {
+  if (scanOutcome_ == kScanEnded || (!IsFailure(scanOutcome_) && IsFailure(outcome))) scanOutcome_ = outcome;
 }
 
 uint32_t TTolkTWAIN::EndTransfer() {
@@ -671,6 +678,11 @@ void TTolkTWAIN::TransferImages(int32_t bitmapKind, TScanPageCallback callback) 
         }
       }
     }
+    if (hostRequest_ && *hostRequest_ == kScanStopRequest) {
+      // The pages still pending are dropped when the scan ends.
+      NoteOutcome(kScanStopped);
+      break;
+    }
   } while (pending != 0 && feeder_);
 }
 
@@ -680,7 +692,7 @@ void TTolkTWAIN::RunEventLoop(int32_t bitmapKind, TScanPageCallback callback) {
     const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
     if (got == 0) {
       // WM_QUIT belongs to the host: end the scan and hand it back.
-      NoteOutcome(kScanCancelled);
+      NoteOutcome(kScanStopped);
       EndScan();
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
@@ -709,18 +721,16 @@ void TTolkTWAIN::RunEventLoop(int32_t bitmapKind, TScanPageCallback callback) {
   EndScan();
 }
 
-void TTolkTWAIN::Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback) {
-  scanOutcome_ = kScanCompleted;
-  if (state_ != kSourceOpen) {
-    NoteOutcome(kScanNoSource);
-    return;
-  }
+ScanOutcome TTolkTWAIN::Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback,
+                             const int32_t* hostRequest) {
+  scanOutcome_ = kScanEnded;
+  if (state_ != kSourceOpen) return kScanNoSource;
   PrepareScan(s);
-  if (!EnableSource()) {
-    NoteOutcome(kScanNotEnabled);
-    return;
-  }
+  if (!EnableSource()) return kScanNotStarted;
+  hostRequest_ = hostRequest;
   RunEventLoop(bitmapKind, callback);
+  hostRequest_ = nullptr;
+  return scanOutcome_;
 }
 
 }  // namespace tolk

@@ -94,10 +94,11 @@ class TTolkTWAIN {
   void RunEventLoop(int32_t bitmapKind, TScanPageCallback callback);
   void TransferImages(int32_t bitmapKind, TScanPageCallback callback);
   uint32_t EndTransfer();
-  // Set-up, enable and event loop of one `_TolkScanToDib` call.
-  void Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback);
-  // How the last scan ended: one of the kScan... codes of tolk_api.h.
-  uint32_t ScanOutcome() const { return scanOutcome_; }
+  // Set-up, enable and event loop of one `_TolkScanToDib` call; returns how
+  // it ended. After each page callback, `hostRequest` (when given) holding
+  // kScanStopRequest ends the scan.
+  ScanOutcome Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback,
+                   const int32_t* hostRequest = nullptr);
 
   // --- read-outs ---------------------------------------------------------------
   int32_t State() const { return state_; }
@@ -134,9 +135,9 @@ class TTolkTWAIN {
   void SetExpectedSize(const ScanSettings& s);
   // Resets pages still pending and disables the source.
   void EndScan();
-  // Records how the scan went: a failure outranks a cancel, which outranks
-  // a completed scan; the first failure stays.
-  void NoteOutcome(uint32_t outcome);
+  // Records how the scan went: a failure outranks a cancel or a stop, which
+  // outrank a scan the source ended; the first of each rank stays.
+  void NoteOutcome(ScanOutcome outcome);
   HWND OwnWindow();
   void DestroyOwnWindow();
 
@@ -164,7 +165,9 @@ class TTolkTWAIN {
   // dropped (from MSG_XFERREADY until a MSG_ENDXFER or MSG_RESET leaves
   // none).
   bool transferPending_ = false;
-  uint32_t scanOutcome_ = kScanCompleted;
+  // How the running scan ends, and where its host may ask it to stop.
+  ScanOutcome scanOutcome_ = kScanEnded;
+  const int32_t* hostRequest_ = nullptr;
 };
 
 }  // namespace tolk

@@ -125,12 +125,11 @@ struct Scan {
 
 // Scans into g_pages; returns how the scan ended (the thread's last error
 // right after the call).
-DWORD ScanPages(Library& lib, const Scan& s) {
+int32_t ScanPages(Library& lib, const Scan& s) {
   int32_t reserved = 0x5A5A;
-  SetLastError(0xDEAD);
-  lib.scanToDib(s.bitmapKind, 0, 0, s.contrast, s.autoBright, s.brightness, s.bitDepth, s.pixelType, s.flavor,
-                s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, 0, &reserved, &CollectPage);
-  const DWORD outcome = GetLastError();
+  const int32_t outcome =
+      lib.scanToDib(s.bitmapKind, 0, 0, s.contrast, s.autoBright, s.brightness, s.bitDepth, s.pixelType, s.flavor,
+                    s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, 0, &reserved, &CollectPage);
   EXPECT_EQ(reserved, 0x5A5A);
   return outcome;
 }
@@ -349,7 +348,7 @@ struct FeederCase {
   const char* profile;
   int32_t useFeeder;
   size_t pages;
-  DWORD outcome;      // the scan's last error
+  int32_t outcome;    // the scan's result
   size_t pagesAfter;  // of a plain scan with the same load afterwards
 };
 
@@ -358,22 +357,22 @@ struct FeederCase {
 // way a scan ends tells the host whether it failed or was cancelled.
 TEST_F(ExportsTest, FeederFlatbedCancelRefusalAndFailure) {
   const FeederCase cases[] = {
-      {"feeder of three", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n", 1, 3, kScanCompleted, 1},
+      {"feeder of three", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n", 1, 3, kScanEnded, 1},
       {"feeder with unknown counts", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=4\r\nUnknownCount=1\r\n", 1, 4,
-       kScanCompleted, 1},
+       kScanEnded, 1},
       {"feeder not used: one page from the glass", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n", 0, 1,
-       kScanCompleted, 1},
+       kScanEnded, 1},
       // The feeder cannot be switched off and no transfer count set: the
       // source still holds two pages after the one taken, and must be reset
       // before it accepts the disable.
       {"feeder off while the source keeps pages pending",
        "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n[CAP_FEEDERENABLED]\r\nReadOnly=1\r\n"
        "[CAP_XFERCOUNT]\r\nReadOnly=1\r\n",
-       0, 1, kScanCompleted, 1},
+       0, 1, kScanEnded, 1},
       {"cancel after the first page", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n[Faults]\r\nCancelAfter=1\r\n", 1,
        1, kScanCancelled, 1},
       {"refused open", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nRefuseOpen=1\r\n", 0, 0, kScanNoSource, 0},
-      {"refused enable", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nRefuseEnable=1\r\n", 0, 0, kScanNotEnabled, 0},
+      {"refused enable", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nRefuseEnable=1\r\n", 0, 0, kScanNotStarted, 0},
       {"failed transfer", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nFailTransfer=1\r\n", 0, 0, kScanTransferFailed, 1},
       {"failed transfer after a good page: the page stays, the rest is dropped",
        "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n[Faults]\r\nFailTransfer=2\r\n", 1, 1, kScanTransferFailed, 1},
@@ -390,11 +389,67 @@ TEST_F(ExportsTest, FeederFlatbedCancelRefusalAndFailure) {
     for (uint32_t h : g_pages) EXPECT_EQ(h == 0, malformed) << c.what;
     FreePages();
     // The source was left disabled and open: the next scan of the same load works.
-    const DWORD after = ScanPages(lib, Scan());
+    const int32_t after = ScanPages(lib, Scan());
     EXPECT_EQ(g_pages.size(), c.pagesAfter) << c.what << ": scan after";
     if (c.pagesAfter) {
-      EXPECT_EQ(after, kScanCompleted) << c.what << ": scan after";
+      EXPECT_EQ(after, kScanEnded) << c.what << ": scan after";
     }
+    FreePages();
+  }
+}
+
+// A host that wants no more pages after StopAfter of them says so in the
+// int its ReservedPtr argument points to.
+int32_t* g_hostRequest = nullptr;
+size_t g_stopAfter = 0;
+void __stdcall StopAfterSomePages(uint32_t bitmap) {
+  g_pages.push_back(bitmap);
+  if (g_stopAfter != 0 && g_pages.size() >= g_stopAfter) *g_hostRequest = kScanStopRequest;
+}
+
+TEST_F(ExportsTest, TheResultTellsHowTheScanEndedAndAStopPullsNoFurtherSheet) {
+  struct Case {
+    const char* what;
+    const char* faults;
+    size_t stopAfter;  // 0: the host never asks to stop
+    int32_t outcome;
+    size_t pages;
+    int32_t outcomeAfter;  // of a plain feeder scan with the same load afterwards
+    size_t pagesAfter;     // the sheets left in the feeder, or a refilled feeder of 3
+  } cases[] = {
+      {"every sheet", "", 0, kScanEnded, 3, kScanEnded, 3},
+      {"stopped after the first page", "", 1, kScanStopped, 1, kScanEnded, 2},
+      {"stopped after the last page", "", 3, kScanStopped, 3, kScanEnded, 3},
+      {"cancelled by the source", "CancelAfter=1\r\n", 0, kScanCancelled, 1, kScanEnded, 2},
+      {"second transfer fails", "FailTransfer=2\r\n", 0, kScanTransferFailed, 1, kScanEnded, 2},
+      {"a malformed second page, then a stop", "MalformedDib=2\r\n", 2, kScanBadPage, 2, kScanEnded, 1},
+      {"source refuses to start", "RefuseEnable=1\r\n", 0, kScanNotStarted, 0, kScanNotStarted, 0},
+      {"source refuses to open", "RefuseOpen=1\r\n", 0, kScanNoSource, 0, kScanNoSource, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteProfile(std::string("[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n[Faults]\r\n") + c.faults);
+    Library lib;
+    Scan s;
+    s.feeder = 1;
+    int32_t request = 0;
+    g_hostRequest = &request;
+    g_stopAfter = c.stopAfter;
+    const int32_t outcome =
+        lib.scanToDib(s.bitmapKind, 0, 0, s.contrast, s.autoBright, s.brightness, s.bitDepth, s.pixelType, s.flavor,
+                      s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, 0, &request,
+                      &StopAfterSomePages);
+    g_stopAfter = 0;
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(g_pages.size(), c.pages);
+    FreePages();
+    request = 0;
+    const int32_t after =
+        lib.scanToDib(s.bitmapKind, 0, 0, s.contrast, s.autoBright, s.brightness, s.bitDepth, s.pixelType, s.flavor,
+                      s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, 0, &request,
+                      &StopAfterSomePages);
+    EXPECT_EQ(after, c.outcomeAfter);
+    EXPECT_EQ(g_pages.size(), c.pagesAfter) << "scan after";
     FreePages();
   }
 }
@@ -409,7 +464,7 @@ TEST_F(ExportsTest, SourceDialogScanCancelAndQuit) {
   {
     WriteProfile("[Scanner]\r\nUIAnswer=Scan\r\n");
     Library lib;
-    EXPECT_EQ(ScanPages(lib, Scan()), kScanCompleted);
+    EXPECT_EQ(ScanPages(lib, Scan()), kScanEnded);
     EXPECT_EQ(g_pages.size(), 1u) << "Scan pressed";
     FreePages();
   }
@@ -423,7 +478,7 @@ TEST_F(ExportsTest, SourceDialogScanCancelAndQuit) {
     WriteProfile("");  // the dialog waits for a user who never comes
     Library lib;
     SetTimer(nullptr, 0, 300, &QuitSoon);
-    EXPECT_EQ(ScanPages(lib, Scan()), kScanCancelled);
+    EXPECT_EQ(ScanPages(lib, Scan()), kScanStopped);
     EXPECT_EQ(g_pages.size(), 0u);
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_QUIT lost";
@@ -451,8 +506,8 @@ TEST_F(ExportsTest, ASourceThatCannotHideItsDialogIsEnabledAndScans) {
   const struct {
     const char* answer;
     size_t pages;
-    DWORD outcome;
-  } cases[] = {{"Scan", 1, kScanCompleted}, {"Cancel", 0, kScanCancelled}};
+    int32_t outcome;
+  } cases[] = {{"Scan", 1, kScanEnded}, {"Cancel", 0, kScanCancelled}};
   for (const auto& c : cases) {
     WriteProfile(profile(c.answer));
     Library lib;
@@ -487,7 +542,7 @@ TEST_F(ExportsTest, AFrameLargerThanTheGlassGivesAPageOfTheFrame) {
     s.bitDepth = 24;
     s.right = 8.5f;
     s.bottom = 14.0f;
-    EXPECT_EQ(ScanPages(lib, s), kScanCompleted) << kind;
+    EXPECT_EQ(ScanPages(lib, s), kScanEnded) << kind;
     ASSERT_EQ(g_pages.size(), 1u) << kind;
     ASSERT_NE(g_pages[0], 0u) << kind;
     BITMAP bm{};
@@ -526,7 +581,7 @@ TEST_F(ExportsTest, CopiesThatLoadTheLibraryEachTimeLeaveNoMemoryBehind) {
     s.resolution = 150;
     s.right = 8.27f;
     s.bottom = 11.69f;
-    EXPECT_EQ(ScanPages(lib, s), kScanCompleted);
+    EXPECT_EQ(ScanPages(lib, s), kScanEnded);
     EXPECT_EQ(g_pages.size(), 1u);
     FreePages();
   };

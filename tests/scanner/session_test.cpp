@@ -554,7 +554,7 @@ struct ScanCase {
   std::vector<TW_UINT16> results;
   std::vector<TW_UINT16> pending;
   size_t pages;
-  uint32_t outcome;
+  ScanOutcome outcome;
   Names tail;  // the calls from ENABLEDS on
 };
 
@@ -562,9 +562,9 @@ TEST_F(ScanTest, EventLoopAndTransfersEndWithTheSourceDisabled) {
   const TW_UINT16 unknown = 0xFFFF;
   const ScanCase cases[] = {
       {"one page of three without the feeder: the rest is reset", 0, FakeSourceManager::OnEnable::XferReady,
-       {}, {2}, 1, kScanCompleted, {"ENABLEDS", "NATIVEXFER", "ENDXFER", "RESET", "DISABLEDS"}},
+       {}, {2}, 1, kScanEnded, {"ENABLEDS", "NATIVEXFER", "ENDXFER", "RESET", "DISABLEDS"}},
       {"feeder with unknown counts", 1, FakeSourceManager::OnEnable::XferReady, {}, {unknown, unknown, 0}, 3,
-       kScanCompleted,
+       kScanEnded,
        {"ENABLEDS", "NATIVEXFER", "ENDXFER", "NATIVEXFER", "ENDXFER", "NATIVEXFER", "ENDXFER", "DISABLEDS"}},
       {"failed transfer: no page, pending pages reset", 1, FakeSourceManager::OnEnable::XferReady,
        {TWRC_FAILURE}, {}, 0, kScanTransferFailed, {"ENABLEDS", "NATIVEXFER", "RESET", "DISABLEDS"}},
@@ -591,9 +591,9 @@ TEST_F(ScanTest, EventLoopAndTransfersEndWithTheSourceDisabled) {
     g_pages.clear();
     TTolkTWAIN twain(Injected());
     twain.Startup(true);
-    twain.Scan(1, Settings(c.feeder), &CollectPage);
+    const ScanOutcome outcome = twain.Scan(1, Settings(c.feeder), &CollectPage);
     EXPECT_EQ(g_pages.size(), c.pages) << c.what;
-    EXPECT_EQ(twain.ScanOutcome(), c.outcome) << c.what;
+    EXPECT_EQ(outcome, c.outcome) << c.what;
     for (uint32_t h : g_pages) EXPECT_NE(h, 0u) << c.what;
     Names seq = d.Sequence();
     const auto from = std::find(seq.begin(), seq.end(), "ENABLEDS");
@@ -609,11 +609,11 @@ TEST_F(ScanTest, RefusedEnableReturnsAtOnceWithoutPages) {
   dsm.forced["ENABLEDS"] = TWRC_FAILURE;
   TTolkTWAIN twain(Injected());
   twain.Startup(true);
-  twain.Scan(1, Settings(), &CollectPage);
+  const ScanOutcome outcome = twain.Scan(1, Settings(), &CollectPage);
   EXPECT_TRUE(g_pages.empty());
   EXPECT_EQ(dsm.Count("DISABLEDS"), 0u);
   EXPECT_EQ(twain.State(), kSourceOpen);
-  EXPECT_EQ(twain.ScanOutcome(), kScanNotEnabled);
+  EXPECT_EQ(outcome, kScanNotStarted);
 }
 
 // TWRC_CHECKSTATUS to the enable: a source that cannot hide its dialog is
@@ -623,32 +623,32 @@ TEST_F(ScanTest, AnEnableAnsweredWithCheckStatusIsAnEnabledSource) {
   TTolkTWAIN twain(Injected());
   twain.Startup(true);
   PostThreadMessageA(GetCurrentThreadId(), dsm.eventMessage, MSG_XFERREADY, 0);
-  twain.Scan(1, Settings(), &CollectPage);
+  const ScanOutcome outcome = twain.Scan(1, Settings(), &CollectPage);
   EXPECT_EQ(g_pages.size(), 1u);
   EXPECT_EQ(dsm.Count("DISABLEDS"), 1u);
   EXPECT_EQ(twain.State(), kSourceOpen);
-  EXPECT_EQ(twain.ScanOutcome(), kScanCompleted);
+  EXPECT_EQ(outcome, kScanEnded);
 }
 
 TEST_F(ScanTest, AScanWithoutAnOpenSourceSaysSo) {
   dsm.forced["OPENDS"] = TWRC_FAILURE;
   TTolkTWAIN twain(Injected());
   twain.Startup(true);
-  twain.Scan(1, Settings(), &CollectPage);
+  const ScanOutcome outcome = twain.Scan(1, Settings(), &CollectPage);
   EXPECT_TRUE(g_pages.empty());
   EXPECT_EQ(dsm.Count("ENABLEDS"), 0u);
-  EXPECT_EQ(twain.ScanOutcome(), kScanNoSource);
+  EXPECT_EQ(outcome, kScanNoSource);
 }
 
 TEST_F(ScanTest, QuitDuringAScanEndsItAndIsPostedAgain) {
   dsm.onEnable = FakeSourceManager::OnEnable::Quit;
   TTolkTWAIN twain(Injected());
   twain.Startup(true);
-  twain.Scan(1, Settings(), &CollectPage);
+  const ScanOutcome outcome = twain.Scan(1, Settings(), &CollectPage);
   EXPECT_TRUE(g_pages.empty());
   EXPECT_EQ(dsm.Count("DISABLEDS"), 1u);
   EXPECT_EQ(twain.State(), kSourceOpen);
-  EXPECT_EQ(twain.ScanOutcome(), kScanCancelled);
+  EXPECT_EQ(outcome, kScanStopped);
   MSG msg;
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 7u);
@@ -707,9 +707,9 @@ TEST_F(ScanTest, MalformedOrUnlockablePagesAreFreedAndNeverReadPast) {
     g_pages.clear();
     TTolkTWAIN twain(Injected());
     twain.Startup(true);
-    twain.Scan(1, Settings(), &CollectPage);
+    const ScanOutcome outcome = twain.Scan(1, Settings(), &CollectPage);
     ASSERT_EQ(g_pages.size(), c.callbacks) << c.what;
-    EXPECT_EQ(twain.ScanOutcome(), kScanBadPage) << c.what;
+    EXPECT_EQ(outcome, kScanBadPage) << c.what;
     if (c.callbacks) {
       EXPECT_EQ(g_pages[0], 0u) << c.what;
     }
