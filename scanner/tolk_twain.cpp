@@ -201,12 +201,20 @@ void TTolkTWAIN::Abandon() {
 
 uint32_t TTolkTWAIN::CallSourceManager(bool toSource, uint32_t group, uint16_t dataType, uint16_t message,
                                        void* data) {
-  if (!entry_) return message == MSG_PROCESSEVENT ? TWRC_NOTDSEVENT : 0;
+  if (!entry_) return 0;
+  return Call(toSource, group, dataType, message, data) == TWRC_SUCCESS ? 1 : 0;
+}
+
+TW_UINT16 TTolkTWAIN::ProcessEvent(TW_EVENT& event) {
+  if (!entry_) return TWRC_NOTDSEVENT;
+  return Call(true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+}
+
+TW_UINT16 TTolkTWAIN::Call(bool toSource, uint32_t group, uint16_t dataType, uint16_t message, void* data) {
   const TW_UINT16 rc = entry_(&appIdentity_, toSource ? &sourceIdentity_ : nullptr, group, dataType, message, data);
   lastReturnCode_ = rc;
   if (rc == TWRC_CANCEL || rc == TWRC_XFERDONE) state_ = kTransferDone;
-  if (message == MSG_PROCESSEVENT) return rc;
-  return rc == TWRC_SUCCESS ? 1 : 0;
+  return rc;
 }
 
 bool TTolkTWAIN::LoadSourceManager() {
@@ -704,7 +712,7 @@ void TTolkTWAIN::RunEventLoop(int32_t bitmapKind, TScanPageCallback callback) {
       break;
     }
     TW_EVENT event{&msg, MSG_NULL};
-    const uint32_t rc = CallSourceManager(true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+    const TW_UINT16 rc = ProcessEvent(event);
     if (event.TWMessage == MSG_XFERREADY) {
       transferPending_ = true;
       TransferImages(bitmapKind, callback);

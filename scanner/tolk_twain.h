@@ -57,6 +57,11 @@ class TTolkTWAIN {
   // --- session -------------------------------------------------------------
   uint32_t CallSourceManager(bool toSource, uint32_t group, uint16_t dataType, uint16_t message,
                              void* data);
+  // DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT: offers the source one message of
+  // the event loop. Returns TWAIN's code: TWRC_DSEVENT when the message was
+  // the source's, TWRC_NOTDSEVENT when it is the host's (also with no
+  // source manager).
+  twain::TW_UINT16 ProcessEvent(twain::TW_EVENT& event);
   bool LoadSourceManager();
   void InitAppIdentity();
   bool OpenSourceManager();
@@ -118,6 +123,8 @@ class TTolkTWAIN {
  private:
   // The answer to a capability request, freed when this goes.
   class Container;
+  // One call through the loaded entry point; returns TWAIN's code.
+  twain::TW_UINT16 Call(bool toSource, uint32_t group, uint16_t dataType, uint16_t message, void* data);
   bool GetCapability(uint16_t capability, uint16_t message, Container& out);
   bool SetOneValue(uint16_t capability, uint16_t itemType, uint32_t item);
   void SetFeeder(int32_t useFeeder);
