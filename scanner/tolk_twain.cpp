@@ -210,9 +210,13 @@ TW_UINT16 TTolkTWAIN::ProcessEvent(TW_EVENT& event) {
   return Call(true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
 }
 
+TW_UINT16 TTolkTWAIN::TransferNativeImage(HANDLE& dib) {
+  if (!entry_) return TWRC_FAILURE;
+  return Call(true, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+}
+
 TW_UINT16 TTolkTWAIN::Call(bool toSource, uint32_t group, uint16_t dataType, uint16_t message, void* data) {
   const TW_UINT16 rc = entry_(&appIdentity_, toSource ? &sourceIdentity_ : nullptr, group, dataType, message, data);
-  lastReturnCode_ = rc;
   if (rc == TWRC_CANCEL || rc == TWRC_XFERDONE) state_ = kTransferDone;
   return rc;
 }
@@ -304,9 +308,8 @@ bool TTolkTWAIN::EnableSource() {
   if (!entry_) return false;
   // TWRC_CHECKSTATUS: enabled all the same, by a source that cannot hide
   // its dialog; the scan goes on through that dialog.
-  if (!CallSourceManager(true, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &userInterface_) &&
-      lastReturnCode_ != TWRC_CHECKSTATUS)
-    return false;
+  const TW_UINT16 rc = Call(true, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &userInterface_);
+  if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) return false;
   state_ = kSourceEnabled;
   return true;
 }
@@ -663,8 +666,7 @@ void TTolkTWAIN::TransferImages(int32_t bitmapKind, TScanPageCallback callback) 
   uint32_t pending = 0;
   do {
     HANDLE dib = nullptr;
-    CallSourceManager(true, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib);
-    const uint32_t transfer = lastReturnCode_;
+    const TW_UINT16 transfer = TransferNativeImage(dib);
     if (transfer != TWRC_XFERDONE) dib = nullptr;
     if (transfer == TWRC_CANCEL)
       NoteOutcome(kScanCancelled);

@@ -112,7 +112,6 @@ class TTolkTWAIN {
   bool SourceChosen() const { return sourceChosen_; }
   bool Invert() const { return invert_; }
   bool Feeder() const { return feeder_; }
-  uint32_t LastReturnCode() const { return lastReturnCode_; }
   int32_t ExpectedWidth() const { return expectedWidth_; }
   int32_t ExpectedHeight() const { return expectedHeight_; }
   HWND Window() const { return window_; }
@@ -123,6 +122,10 @@ class TTolkTWAIN {
  private:
   // The answer to a capability request, freed when this goes.
   class Container;
+  // DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: takes one page. Returns TWAIN's
+  // code: TWRC_XFERDONE with `dib` the page, TWRC_CANCEL or TWRC_FAILURE
+  // (also with no source manager).
+  twain::TW_UINT16 TransferNativeImage(HANDLE& dib);
   // One call through the loaded entry point; returns TWAIN's code.
   twain::TW_UINT16 Call(bool toSource, uint32_t group, uint16_t dataType, uint16_t message, void* data);
   bool GetCapability(uint16_t capability, uint16_t message, Container& out);
@@ -163,7 +166,6 @@ class TTolkTWAIN {
   bool sourceChosen_ = false;
   bool invert_ = false;
   bool feeder_ = false;
-  uint32_t lastReturnCode_ = 0;
   int32_t expectedWidth_ = 0;
   int32_t expectedHeight_ = 0;
   bool twainAvailable_ = false;
