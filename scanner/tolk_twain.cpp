@@ -199,10 +199,10 @@ void TTolkTWAIN::Abandon() {
   transferPending_ = false;
 }
 
-uint32_t TTolkTWAIN::CallSourceManager(bool toSource, uint32_t group, uint16_t dataType, uint16_t message,
-                                       void* data) {
-  if (!entry_) return 0;
-  return Call(toSource, group, dataType, message, data) == TWRC_SUCCESS ? 1 : 0;
+DsmResult TTolkTWAIN::CallSourceManager(bool toSource, uint32_t group, uint16_t dataType, uint16_t message,
+                                        void* data) {
+  if (!entry_) return DsmResult::kFailed;
+  return Call(toSource, group, dataType, message, data) == TWRC_SUCCESS ? DsmResult::kSucceeded : DsmResult::kFailed;
 }
 
 TW_UINT16 TTolkTWAIN::ProcessEvent(TW_EVENT& event) {
@@ -282,7 +282,7 @@ void TTolkTWAIN::InitAppIdentity() {
 
 bool TTolkTWAIN::OpenSourceManager() {
   if (state_ >= kManagerOpen) return true;
-  if (!CallSourceManager(false, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent_)) return false;
+  if (CallSourceManager(false, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent_) != DsmResult::kSucceeded) return false;
   state_ = kManagerOpen;
   return true;
 }
@@ -290,13 +290,15 @@ bool TTolkTWAIN::OpenSourceManager() {
 bool TTolkTWAIN::OpenDefaultSource() {
   sourceIdentity_.ProductName[0] = '\0';
   sourceIdentity_.Id = 0;
-  return CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &sourceIdentity_) != 0;
+  return CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &sourceIdentity_) == DsmResult::kSucceeded;
 }
 
 bool TTolkTWAIN::OpenSource() {
   sourceIdentity_.Id = 0;
-  const bool ok = sourceChosen_ ? CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &sourceIdentity_) != 0
-                                : OpenDefaultSource();
+  const bool ok =
+      sourceChosen_
+          ? CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &sourceIdentity_) == DsmResult::kSucceeded
+          : OpenDefaultSource();
   if (ok) state_ = kSourceOpen;
   return ok;
 }
@@ -359,7 +361,8 @@ void TTolkTWAIN::Reinitialise() {
 
 bool TTolkTWAIN::ChooseSourceByDialog() {
   CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &sourceIdentity_);
-  sourceChosen_ = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &sourceIdentity_) != 0;
+  sourceChosen_ =
+      CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &sourceIdentity_) == DsmResult::kSucceeded;
   return sourceChosen_;
 }
 
@@ -368,7 +371,8 @@ std::string TTolkTWAIN::CurrentSourceName() {
   // default source without opening it.
   if (state_ < kSourceOpen && !sourceChosen_ && state_ >= kManagerOpen) {
     scratchIdentity_ = TW_IDENTITY{};
-    if (!CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &scratchIdentity_)) return std::string();
+    if (CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &scratchIdentity_) != DsmResult::kSucceeded)
+      return std::string();
     return Text(scratchIdentity_.ProductName);
   }
   return Text(sourceIdentity_.ProductName);
@@ -380,14 +384,14 @@ bool TTolkTWAIN::GetCapability(uint16_t capability, uint16_t message, Container&
   out.capability.Cap = capability;
   out.capability.ConType = TWON_DONTCARE16;
   out.capability.hContainer = nullptr;
-  return CallSourceManager(true, DG_CONTROL, DAT_CAPABILITY, message, &out.capability) != 0;
+  return CallSourceManager(true, DG_CONTROL, DAT_CAPABILITY, message, &out.capability) == DsmResult::kSucceeded;
 }
 
 bool TTolkTWAIN::SetOneValue(uint16_t capability, uint16_t itemType, uint32_t item) {
   GlobalBlock block(OneValueBlock(itemType, item));
   if (!block.Get()) return false;
   TW_CAPABILITY cap{capability, TWON_ONEVALUE, block.Get()};
-  return CallSourceManager(true, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap) != 0;
+  return CallSourceManager(true, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap) == DsmResult::kSucceeded;
 }
 
 bool TTolkTWAIN::SetCapability(uint16_t capability, float value) {
@@ -491,12 +495,13 @@ void TTolkTWAIN::WriteDefaultScanner() {
 void TTolkTWAIN::WriteScannerList() {
   WriteDefaultScanner();
   scratchIdentity_ = TW_IDENTITY{};
-  bool more = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &scratchIdentity_) != 0;
+  bool more =
+      CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &scratchIdentity_) == DsmResult::kSucceeded;
   for (int k = 1; more && k <= kMaxListedScanners; ++k) {
     const std::string key = std::to_string(k);
     WritePrivateProfileStringA(kScannersSection, key.c_str(), Text(scratchIdentity_.ProductName).c_str(),
                                kScannerListFile);
-    more = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &scratchIdentity_) != 0;
+    more = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &scratchIdentity_) == DsmResult::kSucceeded;
   }
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, kScannerListFile);
 }
@@ -508,14 +513,15 @@ bool TTolkTWAIN::ChooseSourceByNumber(int32_t number) {
   GetPrivateProfileStringA(kScannersSection, key.c_str(), "UNAVAILABLE", wanted, sizeof wanted, kScannerListFile);
   if (std::strcmp(wanted, "UNAVAILABLE") == 0) return false;
   scratchIdentity_ = TW_IDENTITY{};
-  bool more = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &scratchIdentity_) != 0;
+  bool more =
+      CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &scratchIdentity_) == DsmResult::kSucceeded;
   while (more) {
     if (Text(scratchIdentity_.ProductName) == wanted) {
       sourceIdentity_ = scratchIdentity_;
       sourceChosen_ = true;
       return true;
     }
-    more = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &scratchIdentity_) != 0;
+    more = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &scratchIdentity_) == DsmResult::kSucceeded;
   }
   sourceChosen_ = false;
   return false;
@@ -656,7 +662,8 @@ void TTolkTWAIN::NoteOutcome(ScanOutcome outcome) {
 uint32_t TTolkTWAIN::EndTransfer() {
   if (state_ != kTransferDone) return 0;
   pendingTransfers_ = TW_PENDINGXFERS{};
-  if (!CallSourceManager(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pendingTransfers_)) return 0;
+  if (CallSourceManager(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pendingTransfers_) != DsmResult::kSucceeded)
+    return 0;
   if (pendingTransfers_.Count == 0) transferPending_ = false;
   return pendingTransfers_.Count;
 }

@@ -35,6 +35,10 @@ struct SessionOptions {
   std::string hostName;                  // empty: this process's file name
 };
 
+// How a source manager call went, for the calls whose only question is
+// whether they succeeded.
+enum class DsmResult : uint8_t { kFailed, kSucceeded };
+
 // "<Windows directory>\<name>" with one separator.
 std::string WindowsFilePath(const char* name);
 
@@ -55,8 +59,9 @@ class TTolkTWAIN {
   void Abandon();
 
   // --- session -------------------------------------------------------------
-  uint32_t CallSourceManager(bool toSource, uint32_t group, uint16_t dataType, uint16_t message,
-                             void* data);
+  // A call that either succeeds (TWRC_SUCCESS) or fails; without a source
+  // manager it fails.
+  DsmResult CallSourceManager(bool toSource, uint32_t group, uint16_t dataType, uint16_t message, void* data);
   // DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT: offers the source one message of
   // the event loop. Returns TWAIN's code: TWRC_DSEVENT when the message was
   // the source's, TWRC_NOTDSEVENT when it is the host's (also with no
