@@ -160,7 +160,8 @@ void ScanOnce() {
     case tolk::kScanNoSource: NoteScanStop(ScanStop::kScannerNotOpened, nextPage); break;
     case tolk::kScanNotStarted: NoteScanStop(ScanStop::kScanNotStarted, nextPage); break;
     case tolk::kScanTransferFailed: NoteScanStop(ScanStop::kTransferFailed, nextPage); break;
-    default: break;
+    case tolk::kScanBadPage: NoteScanStop(ScanStop::kPageUnreadable, nextPage); break;
+    default: break;  // ended, cancelled in the scanner's own dialog, or stopped by the job
   }
   if (pageFailure) {
     std::exception_ptr failure = pageFailure;

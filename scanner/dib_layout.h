@@ -56,7 +56,8 @@ void InvertPixels(uint8_t* block, const DibLayout& layout);
 // raised to even, and kept between 0 and `limit` pixels.
 int32_t ExpectedPixels(float low, float high, int32_t resolution, int32_t limit);
 
-// Upper bound of an expected page side when the physical page is unknown.
+// Upper bound of an expected page side: a safety cap against frames no
+// page can fill, not a scanner limit.
 constexpr int32_t kMaxExpectedPixels = 20000;
 
 }  // namespace tolk

@@ -42,13 +42,17 @@ constexpr int32_t kSourceNotFound = 14;
 
 // How a `_TolkScanToDib` call ended, its result. A host that takes the
 // function as returning nothing loses nothing: the result only travels in
-// the return register.
+// the return register. The pages handed to the callback before the end stay
+// good. A failure outranks a cancel or a stop, and the first failure of a
+// call is the one told; between a cancel and a stop, the first.
 enum ScanOutcome : int32_t {
-  kScanEnded = 0,           // as the source ended it: its pages delivered, or its user cancelled
+  kScanEnded = 0,           // the source's batch ended: its pages delivered (or none)
   kScanNoSource = 1,        // no source manager, or the source could not be opened: nothing scanned
   kScanNotStarted = 2,      // the source refused to start scanning: nothing scanned
   kScanTransferFailed = 3,  // a page transfer failed: the pages before it were delivered, no later one is taken
   kScanStopped = 4,         // the host stopped it (kScanStopRequest or WM_QUIT): no later page is taken
+  kScanCancelled = 5,       // the source's user cancelled (in its dialog, or a transfer the source cancelled)
+  kScanBadPage = 6,         // a page arrived unusable: the callback got 0 for it, or nothing
 };
 
 // A page callback that wants no more pages stores this value in the int

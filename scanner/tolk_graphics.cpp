@@ -82,8 +82,9 @@ uint32_t WhiteIndex(const std::vector<uint8_t>& info, const DibLayout& d) {
   return best;
 }
 
-// A DIB section of the same format at a larger size: white (or the table's
-// lightest colour) with the old page in its top left corner.
+// A DIB section of the same format at a larger size: white (for indexed
+// pixels the table's lightest colour) with the old page in its top left
+// corner.
 HBITMAP EnlargedSection(HDC dc, HBITMAP old, std::vector<uint8_t> info, const DibLayout& d,
                         uint32_t width, uint32_t height) {
   auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
@@ -102,8 +103,10 @@ HBITMAP EnlargedSection(HDC dc, HBITMAP old, std::vector<uint8_t> info, const Di
   GdiFlush();
   const size_t newStride = ((static_cast<size_t>(width) * d.bitCount + 31) / 32) * 4;
   auto* dst = static_cast<uint8_t*>(bitsPtr);
+  // Pixels of 16 bits and more are colours themselves, whatever table rides
+  // along: all ones is white. Narrower pixels index their table.
   uint8_t fill = 0xFF;
-  if (d.colourCount > 0) {
+  if (d.bitCount <= 8 && d.colourCount > 0) {
     const uint32_t white = WhiteIndex(info, d);
     fill = 0;
     for (int shift = 0; shift < 8; shift += d.bitCount) fill |= static_cast<uint8_t>(white << shift);

@@ -63,6 +63,33 @@ class ReportFileSink : public ProfileSink {
 
 const wchar_t kOwnWindowClass[] = L"TolkTWAINParent";
 
+// Keeps every data source under <Windows>\twain_32 loaded for the life of
+// the process. The source manager loads each source to list it and frees it
+// again; a source that leaves memory behind at every unload (Wine's camera
+// source leaves 6.4 MB, its list of camera models) would otherwise cost that
+// at every load of this library, that is at every copy. A source loaded
+// once more here stays as it is: the manager opens and closes it as before.
+void KeepDataSourcesLoaded(const std::string& folder, int depth) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (depth > 0) KeepDataSourcesLoaded(path, depth - 1);
+      continue;
+    }
+    if (name.size() < 3 || lstrcmpiA(name.c_str() + name.size() - 3, ".ds") != 0) continue;
+    HMODULE source = nullptr;
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, path.c_str(), &source)) continue;  // kept already
+    source = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (source) GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, path.c_str(), &source);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
 HINSTANCE ThisModule() {
   HMODULE m = nullptr;
   GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -118,6 +145,7 @@ void TTolkTWAIN::Startup(bool openAtOnce) {
   }
   twainAvailable_ = LoadSourceManager();
   if (!twainAvailable_) return;
+  if (module_) KeepDataSourcesLoaded(WindowsFilePath("twain_32"), 2);
   InitAppIdentity();
   if (OpenSourceManager() && openAtOnce && state_ == kManagerOpen) sourceOpened_ = OpenSource();
 }
@@ -138,14 +166,26 @@ void TTolkTWAIN::Abandon() {
   transferPending_ = false;
 }
 
-uint32_t TTolkTWAIN::CallSourceManager(bool toSource, uint32_t group, uint16_t dataType, uint16_t message,
-                                       void* data) {
-  if (!entry_) return message == MSG_PROCESSEVENT ? TWRC_NOTDSEVENT : 0;
+DsmResult TTolkTWAIN::CallSourceManager(bool toSource, uint32_t group, uint16_t dataType, uint16_t message,
+                                        void* data) {
+  if (!entry_) return DsmResult::kFailed;
+  return Call(toSource, group, dataType, message, data) == TWRC_SUCCESS ? DsmResult::kSucceeded : DsmResult::kFailed;
+}
+
+TW_UINT16 TTolkTWAIN::ProcessEvent(TW_EVENT& event) {
+  if (!entry_) return TWRC_NOTDSEVENT;
+  return Call(true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+}
+
+TW_UINT16 TTolkTWAIN::TransferNativeImage(HANDLE& dib) {
+  if (!entry_) return TWRC_FAILURE;
+  return Call(true, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+}
+
+TW_UINT16 TTolkTWAIN::Call(bool toSource, uint32_t group, uint16_t dataType, uint16_t message, void* data) {
   const TW_UINT16 rc = entry_(&appIdentity_, toSource ? &sourceIdentity_ : nullptr, group, dataType, message, data);
-  lastReturnCode_ = rc;
   if (rc == TWRC_CANCEL || rc == TWRC_XFERDONE) state_ = kTransferDone;
-  if (message == MSG_PROCESSEVENT) return rc;
-  return rc == TWRC_SUCCESS ? 1 : 0;
+  return rc;
 }
 
 bool TTolkTWAIN::LoadSourceManager() {
@@ -202,7 +242,7 @@ void TTolkTWAIN::InitAppIdentity() {
 
 bool TTolkTWAIN::OpenSourceManager() {
   if (state_ >= kManagerOpen) return true;
-  if (!CallSourceManager(false, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent_)) return false;
+  if (CallSourceManager(false, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent_) != DsmResult::kSucceeded) return false;
   state_ = kManagerOpen;
   return true;
 }
@@ -210,13 +250,15 @@ bool TTolkTWAIN::OpenSourceManager() {
 bool TTolkTWAIN::OpenDefaultSource() {
   sourceIdentity_.ProductName[0] = '\0';
   sourceIdentity_.Id = 0;
-  return CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &sourceIdentity_) != 0;
+  return CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &sourceIdentity_) == DsmResult::kSucceeded;
 }
 
 bool TTolkTWAIN::OpenSource() {
   sourceIdentity_.Id = 0;
-  const bool ok = sourceChosen_ ? CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &sourceIdentity_) != 0
-                                : OpenDefaultSource();
+  const bool ok =
+      sourceChosen_
+          ? CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &sourceIdentity_) == DsmResult::kSucceeded
+          : OpenDefaultSource();
   if (ok) state_ = kSourceOpen;
   return ok;
 }
@@ -225,7 +267,11 @@ bool TTolkTWAIN::EnableSource() {
   if (ProfileYes("ForceUI")) userInterface_.ShowUI = 1;
   userInterface_.ModalUI = 0;
   userInterface_.hParent = window_;
-  if (!CallSourceManager(true, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &userInterface_)) return false;
+  if (!entry_) return false;
+  // TWRC_CHECKSTATUS: enabled all the same, by a source that cannot hide
+  // its dialog; the scan goes on through that dialog.
+  const TW_UINT16 rc = Call(true, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &userInterface_);
+  if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) return false;
   state_ = kSourceEnabled;
   return true;
 }
@@ -275,7 +321,8 @@ void TTolkTWAIN::Reinitialise() {
 
 bool TTolkTWAIN::ChooseSourceByDialog() {
   CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &sourceIdentity_);
-  sourceChosen_ = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &sourceIdentity_) != 0;
+  sourceChosen_ =
+      CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &sourceIdentity_) == DsmResult::kSucceeded;
   return sourceChosen_;
 }
 
@@ -284,7 +331,8 @@ std::string TTolkTWAIN::CurrentSourceName() {
   // default source without opening it.
   if (state_ < kSourceOpen && !sourceChosen_ && state_ >= kManagerOpen) {
     scratchIdentity_ = TW_IDENTITY{};
-    if (!CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &scratchIdentity_)) return std::string();
+    if (CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &scratchIdentity_) != DsmResult::kSucceeded)
+      return std::string();
     return Text(scratchIdentity_.ProductName);
   }
   return Text(sourceIdentity_.ProductName);
@@ -296,14 +344,14 @@ bool TTolkTWAIN::GetCapability(uint16_t capability, uint16_t message, Container&
   out.capability.Cap = capability;
   out.capability.ConType = TWON_DONTCARE16;
   out.capability.hContainer = nullptr;
-  return CallSourceManager(true, DG_CONTROL, DAT_CAPABILITY, message, &out.capability) != 0;
+  return CallSourceManager(true, DG_CONTROL, DAT_CAPABILITY, message, &out.capability) == DsmResult::kSucceeded;
 }
 
 bool TTolkTWAIN::SetOneValue(uint16_t capability, uint16_t itemType, uint32_t item) {
   const win::GlobalHandle block = OneValueBlock(itemType, item);
   if (!block.Get()) return false;
   TW_CAPABILITY cap{capability, TWON_ONEVALUE, block.Get()};
-  return CallSourceManager(true, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap) != 0;
+  return CallSourceManager(true, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap) == DsmResult::kSucceeded;
 }
 
 bool TTolkTWAIN::SetCapability(uint16_t capability, float value) {
@@ -407,12 +455,13 @@ void TTolkTWAIN::WriteDefaultScanner() {
 void TTolkTWAIN::WriteScannerList() {
   WriteDefaultScanner();
   scratchIdentity_ = TW_IDENTITY{};
-  bool more = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &scratchIdentity_) != 0;
+  bool more =
+      CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &scratchIdentity_) == DsmResult::kSucceeded;
   for (int k = 1; more && k <= kMaxListedScanners; ++k) {
     const std::string key = std::to_string(k);
     WritePrivateProfileStringA(kScannersSection, key.c_str(), Text(scratchIdentity_.ProductName).c_str(),
                                kScannerListFile);
-    more = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &scratchIdentity_) != 0;
+    more = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &scratchIdentity_) == DsmResult::kSucceeded;
   }
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, kScannerListFile);
 }
@@ -424,14 +473,15 @@ bool TTolkTWAIN::ChooseSourceByNumber(int32_t number) {
   GetPrivateProfileStringA(kScannersSection, key.c_str(), "UNAVAILABLE", wanted, sizeof wanted, kScannerListFile);
   if (std::strcmp(wanted, "UNAVAILABLE") == 0) return false;
   scratchIdentity_ = TW_IDENTITY{};
-  bool more = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &scratchIdentity_) != 0;
+  bool more =
+      CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &scratchIdentity_) == DsmResult::kSucceeded;
   while (more) {
     if (Text(scratchIdentity_.ProductName) == wanted) {
       sourceIdentity_ = scratchIdentity_;
       sourceChosen_ = true;
       return true;
     }
-    more = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &scratchIdentity_) != 0;
+    more = CallSourceManager(false, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &scratchIdentity_) == DsmResult::kSucceeded;
   }
   sourceChosen_ = false;
   return false;
@@ -499,17 +549,10 @@ void TTolkTWAIN::SetImageLayout(const ScanSettings& s) {
 }
 
 void TTolkTWAIN::SetExpectedSize(const ScanSettings& s) {
-  // No page can be larger than the physical page the source reports.
-  auto limit = [this, &s](uint16_t physical) {
-    float size = 0;
-    if (GetCapabilityCurrent(physical, size) && size > 0) {
-      const int32_t pixels = ExpectedPixels(0, size, s.resolution, kMaxExpectedPixels);
-      if (pixels > 0) return pixels;
-    }
-    return kMaxExpectedPixels;
-  };
-  expectedWidth_ = ExpectedPixels(s.frameLeft, s.frameRight, s.resolution, limit(ICAP_PHYSICALWIDTH));
-  expectedHeight_ = ExpectedPixels(s.frameTop, s.frameBottom, s.resolution, limit(ICAP_PHYSICALHEIGHT));
+  // The frame's size, also where it reaches past the glass: the page then
+  // keeps the frame's proportions, white where the glass ends.
+  expectedWidth_ = ExpectedPixels(s.frameLeft, s.frameRight, s.resolution, kMaxExpectedPixels);
+  expectedHeight_ = ExpectedPixels(s.frameTop, s.frameBottom, s.resolution, kMaxExpectedPixels);
 }
 
 void TTolkTWAIN::ReadInvertSetting(int32_t pixelType) {
@@ -564,10 +607,23 @@ void TTolkTWAIN::EndScan() {
   DisableSource();
 }
 
+namespace {
+
+bool IsFailure(ScanOutcome outcome) {
+  return outcome != kScanEnded && outcome != kScanCancelled && outcome != kScanStopped;
+}
+
+}  // namespace
+
+void TTolkTWAIN::NoteOutcome(ScanOutcome outcome) {
+  if (scanOutcome_ == kScanEnded || (!IsFailure(scanOutcome_) && IsFailure(outcome))) scanOutcome_ = outcome;
+}
+
 uint32_t TTolkTWAIN::EndTransfer() {
   if (state_ != kTransferDone) return 0;
   pendingTransfers_ = TW_PENDINGXFERS{};
-  if (!CallSourceManager(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pendingTransfers_)) return 0;
+  if (CallSourceManager(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pendingTransfers_) != DsmResult::kSucceeded)
+    return 0;
   if (pendingTransfers_.Count == 0) transferPending_ = false;
   return pendingTransfers_.Count;
 }
@@ -577,17 +633,20 @@ void TTolkTWAIN::TransferImages(int32_t bitmapKind, TScanPageCallback callback) 
   uint32_t pending = 0;
   do {
     HANDLE dib = nullptr;
-    CallSourceManager(true, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib);
-    const uint32_t transfer = lastReturnCode_;
+    const TW_UINT16 transfer = TransferNativeImage(dib);
     if (transfer != TWRC_XFERDONE) dib = nullptr;
-    if (transfer == TWRC_FAILURE) scanOutcome_ = kScanTransferFailed;
+    if (transfer == TWRC_CANCEL)
+      NoteOutcome(kScanCancelled);
+    else if (transfer != TWRC_XFERDONE)
+      NoteOutcome(kScanTransferFailed);
     pending = transfer == TWRC_FAILURE ? 0 : EndTransfer();
     if (dib) {
       const win::GlobalHandle owned(dib);  // freed whatever happens to the page
       graphics.Prepare(expectedWidth_, expectedHeight_);
       GlobalLockGuard lock(dib);
+      if (!lock.As<uint8_t>()) NoteOutcome(kScanBadPage);
       if (lock.As<uint8_t>()) {
-        graphics.BuildBitmap(lock.As<uint8_t>(), lock.Size(), invert_, bitmapKind);
+        if (!graphics.BuildBitmap(lock.As<uint8_t>(), lock.Size(), invert_, bitmapKind)) NoteOutcome(kScanBadPage);
         HBITMAP page = graphics.ForgetHandle();
         if (callback) {
           callback(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page)));
@@ -598,7 +657,7 @@ void TTolkTWAIN::TransferImages(int32_t bitmapKind, TScanPageCallback callback) 
     }
     if (hostRequest_ && *hostRequest_ == kScanStopRequest) {
       // The pages still pending are dropped when the scan ends.
-      scanOutcome_ = kScanStopped;
+      NoteOutcome(kScanStopped);
       break;
     }
   } while (pending != 0 && feeder_);
@@ -610,7 +669,7 @@ void TTolkTWAIN::RunEventLoop(int32_t bitmapKind, TScanPageCallback callback) {
     const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
     if (got == 0) {
       // WM_QUIT belongs to the host: end the scan and hand it back.
-      scanOutcome_ = kScanStopped;
+      NoteOutcome(kScanStopped);
       EndScan();
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
@@ -622,12 +681,13 @@ void TTolkTWAIN::RunEventLoop(int32_t bitmapKind, TScanPageCallback callback) {
       break;
     }
     TW_EVENT event{&msg, MSG_NULL};
-    const uint32_t rc = CallSourceManager(true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+    const TW_UINT16 rc = ProcessEvent(event);
     if (event.TWMessage == MSG_XFERREADY) {
       transferPending_ = true;
       TransferImages(bitmapKind, callback);
       EndScan();
     } else if (event.TWMessage == MSG_CLOSEDSREQ) {
+      NoteOutcome(kScanCancelled);
       EndScan();
     }
     if (rc != TWRC_DSEVENT) {
@@ -638,12 +698,12 @@ void TTolkTWAIN::RunEventLoop(int32_t bitmapKind, TScanPageCallback callback) {
   EndScan();
 }
 
-int32_t TTolkTWAIN::Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback,
-                         const int32_t* hostRequest) {
+ScanOutcome TTolkTWAIN::Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback,
+                             const int32_t* hostRequest) {
+  scanOutcome_ = kScanEnded;
   if (state_ != kSourceOpen) return kScanNoSource;
   PrepareScan(s);
   if (!EnableSource()) return kScanNotStarted;
-  scanOutcome_ = kScanEnded;
   hostRequest_ = hostRequest;
   RunEventLoop(bitmapKind, callback);
   hostRequest_ = nullptr;

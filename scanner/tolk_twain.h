@@ -37,6 +37,10 @@ struct SessionOptions {
   std::string hostName;                  // empty: this process's file name
 };
 
+// How a source manager call went, for the calls whose only question is
+// whether they succeeded.
+enum class DsmResult : uint8_t { kFailed, kSucceeded };
+
 // "<Windows directory>\<name>" with one separator.
 std::string WindowsFilePath(const char* name);
 
@@ -57,8 +61,14 @@ class TTolkTWAIN {
   void Abandon();
 
   // --- session -------------------------------------------------------------
-  uint32_t CallSourceManager(bool toSource, uint32_t group, uint16_t dataType, uint16_t message,
-                             void* data);
+  // A call that either succeeds (TWRC_SUCCESS) or fails; without a source
+  // manager it fails.
+  DsmResult CallSourceManager(bool toSource, uint32_t group, uint16_t dataType, uint16_t message, void* data);
+  // DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT: offers the source one message of
+  // the event loop. Returns TWAIN's code: TWRC_DSEVENT when the message was
+  // the source's, TWRC_NOTDSEVENT when it is the host's (also with no
+  // source manager).
+  twain::TW_UINT16 ProcessEvent(twain::TW_EVENT& event);
   bool LoadSourceManager();
   void InitAppIdentity();
   bool OpenSourceManager();
@@ -97,10 +107,10 @@ class TTolkTWAIN {
   void TransferImages(int32_t bitmapKind, TScanPageCallback callback);
   uint32_t EndTransfer();
   // Set-up, enable and event loop of one `_TolkScanToDib` call; returns how
-  // it ended (ScanOutcome). After each page callback, `hostRequest` (when
-  // given) holding kScanStopRequest ends the scan.
-  int32_t Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback,
-               const int32_t* hostRequest = nullptr);
+  // it ended. After each page callback, `hostRequest` (when given) holding
+  // kScanStopRequest ends the scan.
+  ScanOutcome Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback,
+                   const int32_t* hostRequest = nullptr);
 
   // --- read-outs ---------------------------------------------------------------
   int32_t State() const { return state_; }
@@ -109,7 +119,6 @@ class TTolkTWAIN {
   bool SourceChosen() const { return sourceChosen_; }
   bool Invert() const { return invert_; }
   bool Feeder() const { return feeder_; }
-  uint32_t LastReturnCode() const { return lastReturnCode_; }
   int32_t ExpectedWidth() const { return expectedWidth_; }
   int32_t ExpectedHeight() const { return expectedHeight_; }
   HWND Window() const { return window_; }
@@ -120,6 +129,12 @@ class TTolkTWAIN {
  private:
   // The answer to a capability request, freed when this goes.
   class Container;
+  // DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: takes one page. Returns TWAIN's
+  // code: TWRC_XFERDONE with `dib` the page, TWRC_CANCEL or TWRC_FAILURE
+  // (also with no source manager).
+  twain::TW_UINT16 TransferNativeImage(HANDLE& dib);
+  // One call through the loaded entry point; returns TWAIN's code.
+  twain::TW_UINT16 Call(bool toSource, uint32_t group, uint16_t dataType, uint16_t message, void* data);
   bool GetCapability(uint16_t capability, uint16_t message, Container& out);
   bool SetOneValue(uint16_t capability, uint16_t itemType, uint32_t item);
   void SetFeeder(int32_t useFeeder);
@@ -137,6 +152,9 @@ class TTolkTWAIN {
   void SetExpectedSize(const ScanSettings& s);
   // Resets pages still pending and disables the source.
   void EndScan();
+  // Records how the scan went: a failure outranks a cancel or a stop, which
+  // outrank a scan the source ended; the first of each rank stays.
+  void NoteOutcome(ScanOutcome outcome);
   HWND OwnWindow();
   void DestroyOwnWindow();
 
@@ -155,7 +173,6 @@ class TTolkTWAIN {
   bool sourceChosen_ = false;
   bool invert_ = false;
   bool feeder_ = false;
-  uint32_t lastReturnCode_ = 0;
   int32_t expectedWidth_ = 0;
   int32_t expectedHeight_ = 0;
   bool twainAvailable_ = false;
@@ -165,7 +182,7 @@ class TTolkTWAIN {
   // none).
   bool transferPending_ = false;
   // How the running scan ends, and where its host may ask it to stop.
-  int32_t scanOutcome_ = kScanEnded;
+  ScanOutcome scanOutcome_ = kScanEnded;
   const int32_t* hostRequest_ = nullptr;
 };
 

@@ -122,6 +122,7 @@ void CapabilitySet::ApplyProfile(Capability& c, const ProfileLookup& lookup) {
   if (c.id != CAP_SUPPORTEDCAPS && ProfileInt(lookup(section, "Supported"), 1, 0, 1) == 0)
     c.supported = false;
   if (ProfileInt(lookup(section, "ReadOnly"), 0, 0, 1) == 1) c.readOnly = true;
+  if (ProfileInt(lookup(section, "Nearest"), 0, 0, 1) == 1) c.nearest = true;
   if (auto k = lookup(section, "Container")) {
     if (SameWord(*k, "OneValue")) c.container = Container::OneValue;
     if (SameWord(*k, "Range")) c.container = Container::Range;
@@ -241,6 +242,17 @@ CapAnswer CapabilitySet::Set(Capability& c, uint16_t conType, const uint8_t* dat
   if (!request) return Fail(TWCC_BADVALUE);
   const double value = FromUnits(c.id, ValueInType(c.itemType, *request));
   auto match = c.domain.Match(value);
+  if (c.nearest && !std::isnan(value)) {
+    // Set as near as the scanner can (off the list, off the range, or
+    // between its steps), and said so.
+    const double nearest = c.domain.Nearest(value);
+    if (!match || std::fabs(nearest - *match) > 1e-3) {
+      Apply(c, nearest);
+      CapAnswer a;
+      a.rc = TWRC_CHECKSTATUS;
+      return a;
+    }
+  }
   if (!match || (c.id == CAP_XFERCOUNT && *match == 0)) return Fail(TWCC_BADVALUE);
   Apply(c, *match);
   return CapAnswer{};

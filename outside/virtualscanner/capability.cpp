@@ -73,6 +73,18 @@ std::optional<double> Domain::Match(double v) const {
   return std::clamp(v, min, max);
 }
 
+double Domain::Nearest(double v) const {
+  if (isList) {
+    if (list.empty()) return v;
+    double best = list.front();
+    for (double item : list)
+      if (std::fabs(item - v) < std::fabs(best - v)) best = item;
+    return best;
+  }
+  const double steps = std::round((std::clamp(v, min, max) - min) / step);
+  return std::min(min + steps * step, max);
+}
+
 std::optional<std::vector<double>> Domain::AsList(size_t maxItems) const {
   if (isList) return list;
   const double steps = std::floor((max - min) / step + kSame);

@@ -28,6 +28,9 @@ struct Domain {
   // The allowed value nearest to v when v is allowed (list items match
   // within FIX32 precision), else nothing.
   std::optional<double> Match(double v) const;
+  // The allowed value nearest to v: the closest list item, or v clamped to
+  // the range and put on its nearest step.
+  double Nearest(double v) const;
   // The values as a list: a list as it is, a range expanded step by step
   // when it has at most maxItems steps.
   std::optional<std::vector<double>> AsList(size_t maxItems) const;
@@ -79,6 +82,7 @@ struct Capability {
   double current = 0;
   bool supported = true;
   bool readOnly = false;
+  bool nearest = false;  // a value not allowed is set to the nearest allowed one
 };
 
 }  // namespace vscan

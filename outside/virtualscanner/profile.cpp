@@ -94,6 +94,7 @@ DeviceConfig ReadDeviceConfig(const ProfileLookup& lookup, int index) {
   }
   c.uiAnswerDelay = ProfileInt(get("UIAnswerDelay"), 100, 0, 60000);
   c.strictStates = ProfileInt(get("StrictStates"), 0, 0, 1) == 1;
+  c.alwaysShowUI = ProfileInt(get("AlwaysShowUI"), 0, 0, 1) == 1;
 
   if (auto s = lookup("Pages", "Source"); s && SameWord(*s, "Files")) {
     c.pageSource = PageSource::Files;

@@ -40,6 +40,7 @@ struct DeviceConfig {
   UIAnswer uiAnswer = UIAnswer::None;
   int uiAnswerDelay = 100;
   bool strictStates = false;
+  bool alwaysShowUI = false;  // the dialog cannot be hidden
   PageSource pageSource = PageSource::Chart;
   std::vector<std::string> files;
   Faults faults;

@@ -320,15 +320,16 @@ Answer Session::StatusGet(TW_STATUS* s) {
 Answer Session::EnableDs(TW_USERINTERFACE* ui) {
   if (device_->Config().faults.refuseEnable) return Failure(TWCC_OPERATIONERROR);
   state_ = DsState::Enabled;
-  if (ui->ShowUI) {
-    const DeviceConfig& c = device_->Config();
+  const DeviceConfig& c = device_->Config();
+  if (ui->ShowUI || c.alwaysShowUI) {
     const bool shown = dialog_.Open(g_module, static_cast<HWND>(ui->hParent), c.uiAnswer, c.uiAnswerDelay,
                                     [this](bool scan) { OnDialog(scan); });
     if (!shown) {
       state_ = DsState::Open;
       return Failure(TWCC_LOWMEMORY);
     }
-    return kSuccess;
+    // Asked to hide a dialog it cannot hide: enabled, with the dialog.
+    return ui->ShowUI ? kSuccess : Answer{TWRC_CHECKSTATUS, TWCC_SUCCESS};
   }
   // No user interface: the page on the glass (or the feeder) is ready at once.
   device_->StartBatch();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -122,11 +123,15 @@ struct Scan {
   float left = 0, top = 0, right = 2, bottom = 1.5f;
 };
 
-void ScanPages(Library& lib, const Scan& s) {
+// Scans into g_pages; returns how the scan ended (the thread's last error
+// right after the call).
+int32_t ScanPages(Library& lib, const Scan& s) {
   int32_t reserved = 0x5A5A;
-  lib.scanToDib(s.bitmapKind, 0, 0, s.contrast, s.autoBright, s.brightness, s.bitDepth, s.pixelType, s.flavor,
-                s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, 0, &reserved, &CollectPage);
+  const int32_t outcome =
+      lib.scanToDib(s.bitmapKind, 0, 0, s.contrast, s.autoBright, s.brightness, s.bitDepth, s.pixelType, s.flavor,
+                    s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, 0, &reserved, &CollectPage);
   EXPECT_EQ(reserved, 0x5A5A);
+  return outcome;
 }
 
 class ExportsTest : public ::testing::Test {
@@ -343,34 +348,52 @@ struct FeederCase {
   const char* profile;
   int32_t useFeeder;
   size_t pages;
+  int32_t outcome;    // the scan's result
   size_t pagesAfter;  // of a plain scan with the same load afterwards
 };
 
 // The source keeps the protocol's states strictly: a disable with pages
-// still pending, or an enable of a source left enabled, is refused.
+// still pending, or an enable of a source left enabled, is refused. Each
+// way a scan ends tells the host whether it failed or was cancelled.
 TEST_F(ExportsTest, FeederFlatbedCancelRefusalAndFailure) {
   const FeederCase cases[] = {
-      {"feeder of three", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n", 1, 3, 1},
-      {"feeder with unknown counts", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=4\r\nUnknownCount=1\r\n", 1, 4, 1},
-      {"feeder not used: one page from the glass", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n", 0, 1, 1},
-      {"cancel after the first page", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n[Faults]\r\nCancelAfter=1\r\n", 1, 1, 1},
-      {"refused enable", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nRefuseEnable=1\r\n", 0, 0, 0},
-      {"failed transfer", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nFailTransfer=1\r\n", 0, 0, 1},
-      {"malformed page: a 0 handle", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nMalformedDib=1\r\n", 0, 1, 1},
+      {"feeder of three", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n", 1, 3, kScanEnded, 1},
+      {"feeder with unknown counts", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=4\r\nUnknownCount=1\r\n", 1, 4,
+       kScanEnded, 1},
+      {"feeder not used: one page from the glass", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n", 0, 1,
+       kScanEnded, 1},
+      // The feeder cannot be switched off and no transfer count set: the
+      // source still holds two pages after the one taken, and must be reset
+      // before it accepts the disable.
+      {"feeder off while the source keeps pages pending",
+       "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n[CAP_FEEDERENABLED]\r\nReadOnly=1\r\n"
+       "[CAP_XFERCOUNT]\r\nReadOnly=1\r\n",
+       0, 1, kScanEnded, 1},
+      {"cancel after the first page", "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n[Faults]\r\nCancelAfter=1\r\n", 1,
+       1, kScanCancelled, 1},
+      {"refused open", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nRefuseOpen=1\r\n", 0, 0, kScanNoSource, 0},
+      {"refused enable", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nRefuseEnable=1\r\n", 0, 0, kScanNotStarted, 0},
+      {"failed transfer", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nFailTransfer=1\r\n", 0, 0, kScanTransferFailed, 1},
+      {"failed transfer after a good page: the page stays, the rest is dropped",
+       "[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n[Faults]\r\nFailTransfer=2\r\n", 1, 1, kScanTransferFailed, 1},
+      {"malformed page: a 0 handle", "[Scanner]\r\nStrictStates=1\r\n[Faults]\r\nMalformedDib=1\r\n", 0, 1, kScanBadPage, 1},
   };
   for (const FeederCase& c : cases) {
     WriteProfile(c.profile);
     Library lib;
     Scan s;
     s.feeder = c.useFeeder;
-    ScanPages(lib, s);
+    EXPECT_EQ(ScanPages(lib, s), c.outcome) << c.what;
     EXPECT_EQ(g_pages.size(), c.pages) << c.what;
     const bool malformed = std::string(c.what).find("malformed") != std::string::npos;
     for (uint32_t h : g_pages) EXPECT_EQ(h == 0, malformed) << c.what;
     FreePages();
     // The source was left disabled and open: the next scan of the same load works.
-    ScanPages(lib, Scan());
+    const int32_t after = ScanPages(lib, Scan());
     EXPECT_EQ(g_pages.size(), c.pagesAfter) << c.what << ": scan after";
+    if (c.pagesAfter) {
+      EXPECT_EQ(after, kScanEnded) << c.what << ": scan after";
+    }
     FreePages();
   }
 }
@@ -397,9 +420,9 @@ TEST_F(ExportsTest, TheResultTellsHowTheScanEndedAndAStopPullsNoFurtherSheet) {
       {"every sheet", "", 0, kScanEnded, 3, kScanEnded, 3},
       {"stopped after the first page", "", 1, kScanStopped, 1, kScanEnded, 2},
       {"stopped after the last page", "", 3, kScanStopped, 3, kScanEnded, 3},
-      {"cancelled by the source", "CancelAfter=1\r\n", 0, kScanEnded, 1, kScanEnded, 2},
+      {"cancelled by the source", "CancelAfter=1\r\n", 0, kScanCancelled, 1, kScanEnded, 2},
       {"second transfer fails", "FailTransfer=2\r\n", 0, kScanTransferFailed, 1, kScanEnded, 2},
-      {"a malformed second page, then a stop", "MalformedDib=2\r\n", 2, kScanStopped, 2, kScanEnded, 1},
+      {"a malformed second page, then a stop", "MalformedDib=2\r\n", 2, kScanBadPage, 2, kScanEnded, 1},
       {"source refuses to start", "RefuseEnable=1\r\n", 0, kScanNotStarted, 0, kScanNotStarted, 0},
       {"source refuses to open", "RefuseOpen=1\r\n", 0, kScanNoSource, 0, kScanNoSource, 0},
   };
@@ -441,21 +464,21 @@ TEST_F(ExportsTest, SourceDialogScanCancelAndQuit) {
   {
     WriteProfile("[Scanner]\r\nUIAnswer=Scan\r\n");
     Library lib;
-    ScanPages(lib, Scan());
+    EXPECT_EQ(ScanPages(lib, Scan()), kScanEnded);
     EXPECT_EQ(g_pages.size(), 1u) << "Scan pressed";
     FreePages();
   }
   {
     WriteProfile("[Scanner]\r\nUIAnswer=Cancel\r\n");
     Library lib;
-    ScanPages(lib, Scan());
+    EXPECT_EQ(ScanPages(lib, Scan()), kScanCancelled);
     EXPECT_EQ(g_pages.size(), 0u) << "Cancel pressed";
   }
   {
     WriteProfile("");  // the dialog waits for a user who never comes
     Library lib;
     SetTimer(nullptr, 0, 300, &QuitSoon);
-    ScanPages(lib, Scan());
+    EXPECT_EQ(ScanPages(lib, Scan()), kScanStopped);
     EXPECT_EQ(g_pages.size(), 0u);
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_QUIT lost";
@@ -466,6 +489,108 @@ TEST_F(ExportsTest, SourceDialogScanCancelAndQuit) {
     ScanPages(lib, Scan());
     EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "second scan did not run";
   }
+}
+
+HWND SourceDialog() { return FindWindowA("VirtualScannerDialog", nullptr); }
+
+// A source that cannot hide its dialog answers the enable with
+// TWRC_CHECKSTATUS: it is enabled, and the scan goes on through its dialog
+// and ends with it closed. Setting a capability the source can only come
+// near (brightness -260 on steps of 500 becomes -500) answers
+// TWRC_CHECKSTATUS too, and the scan goes on with the value it took.
+TEST_F(ExportsTest, ASourceThatCannotHideItsDialogIsEnabledAndScans) {
+  auto profile = [](const char* answer) {
+    return std::string("[Scanner]\r\nAlwaysShowUI=1\r\nStrictStates=1\r\nUIAnswerDelay=50\r\nUIAnswer=") + answer +
+           "\r\n[ICAP_BRIGHTNESS]\r\nMin=-1000\r\nMax=1000\r\nStep=500\r\nNearest=1\r\n";
+  };
+  const struct {
+    const char* answer;
+    size_t pages;
+    int32_t outcome;
+  } cases[] = {{"Scan", 1, kScanEnded}, {"Cancel", 0, kScanCancelled}};
+  for (const auto& c : cases) {
+    WriteProfile(profile(c.answer));
+    Library lib;
+    Scan s;
+    s.brightness = -260;
+    EXPECT_EQ(ScanPages(lib, s), c.outcome) << c.answer;
+    ASSERT_EQ(g_pages.size(), c.pages) << c.answer;
+    EXPECT_EQ(SourceDialog(), nullptr) << c.answer << ": the source's dialog is still up";
+    if (c.pages) {
+      // The chart's white at brightness -500 is 255 - 64.
+      const int corner = GreyAt(g_pages[0], 5, 5);
+      EXPECT_GE(corner, 189) << c.answer;
+      EXPECT_LE(corner, 193) << c.answer;
+    }
+    FreePages();
+    // The source was disabled: it enables again, and answers as before.
+    EXPECT_EQ(ScanPages(lib, Scan()), c.outcome) << c.answer << ": scan after";
+    EXPECT_EQ(g_pages.size(), c.pages) << c.answer << ": scan after";
+    FreePages();
+  }
+}
+
+// A frame larger than the glass (Legal on an A4 glass) gives a page of the
+// frame's size: the glass's picture on top, white where the glass ends.
+TEST_F(ExportsTest, AFrameLargerThanTheGlassGivesAPageOfTheFrame) {
+  WriteProfile("[Scanner]\r\nStrictStates=1\r\nPhysicalWidth=8.27\r\nPhysicalHeight=11.69\r\n");
+  for (int32_t kind : {1, 0}) {
+    Library lib;
+    Scan s;
+    s.bitmapKind = kind;
+    s.pixelType = 2;
+    s.bitDepth = 24;
+    s.right = 8.5f;
+    s.bottom = 14.0f;
+    EXPECT_EQ(ScanPages(lib, s), kScanEnded) << kind;
+    ASSERT_EQ(g_pages.size(), 1u) << kind;
+    ASSERT_NE(g_pages[0], 0u) << kind;
+    BITMAP bm{};
+    GetObject(reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(g_pages[0])), sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 850) << kind;
+    EXPECT_EQ(bm.bmHeight, 1400) << kind;
+    const uint32_t page = g_pages[0];
+    EXPECT_EQ(PagePixel(page, 50, 50) & 0xFFFFFF, 0u) << kind << ": orientation mark at the top left";
+    EXPECT_EQ(PagePixel(page, 50, 1120) & 0xFFFFFF, 0xFF0000u) << kind << ": blue mark at the glass's foot";
+    EXPECT_EQ(PagePixel(page, 50, 1300) & 0xFFFFFF, 0xFFFFFFu) << kind << ": below the glass";
+    EXPECT_EQ(PagePixel(page, 845, 50) & 0xFFFFFF, 0xFFFFFFu) << kind << ": right of the glass";
+    EXPECT_EQ(PagePixel(page, 849, 1399) & 0xFFFFFF, 0xFFFFFFu) << kind << ": far corner";
+    FreePages();
+  }
+}
+
+// The process's private memory (its commit charge; under Wine its
+// anonymous resident memory), in megabytes.
+double PrivateMegabytes() {
+  PROCESS_MEMORY_COUNTERS pmc{};
+  pmc.cb = sizeof pmc;
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+  return pmc.PagefileUsage / (1024.0 * 1024.0);
+}
+
+// The copier loads the library for every copy. Copies of one A4 colour
+// page at 150 dpi (6.4 MB each) must not leave memory behind: a page per
+// copy would be 64 MB over ten copies.
+TEST_F(ExportsTest, CopiesThatLoadTheLibraryEachTimeLeaveNoMemoryBehind) {
+  WriteProfile("[Scanner]\r\nPhysicalWidth=8.27\r\nPhysicalHeight=11.69\r\n");
+  auto copy = [] {
+    Library lib;
+    Scan s;
+    s.pixelType = 2;
+    s.bitDepth = 24;
+    s.resolution = 150;
+    s.right = 8.27f;
+    s.bottom = 11.69f;
+    EXPECT_EQ(ScanPages(lib, s), kScanEnded);
+    EXPECT_EQ(g_pages.size(), 1u);
+    FreePages();
+  };
+  for (int i = 0; i < 4; ++i) copy();  // settled: caches, pools and the first load's work
+  const double before = PrivateMegabytes();
+  constexpr int kCopies = 10;
+  for (int i = 0; i < kCopies; ++i) copy();
+  const double growth = PrivateMegabytes() - before;
+  EXPECT_LT(growth, 16.0) << growth / kCopies << " MB per copy";
 }
 
 // Answers the source manager's selection dialog from another thread: picks

@@ -147,6 +147,11 @@ TEST(Graphics, SmallPagesGrowToTheExpectedSizeOnWhiteLargeOnesKeepTheirs) {
       {"2600 x 3400 stays", {40, 2600, 3400, 8}, 2550, 3300, 2600, 3400},
       {"wider only", {40, 30, 20, 24}, 10, 40, 30, 40},
       {"1 bit, odd width, top-down", {40, 13, -5, 1}, 40, 9, 40, 9},
+      // A table beside direct colours is only a hint for the screen: the
+      // padding is still white, not the lightest entry's index as a byte.
+      {"16 bits with a colour table", {40, 5, 3, 16, 0, 16}, 9, 7, 9, 7},
+      {"24 bits with a colour table", {40, 5, 3, 24, 0, 16}, 9, 7, 9, 7},
+      {"32 bits with a colour table", {40, 5, 3, 32, 0, 16}, 9, 7, 9, 7},
   };
   for (int kind : {1, 0}) {
     for (const Case& c : cases) {
@@ -165,7 +170,10 @@ TEST(Graphics, SmallPagesGrowToTheExpectedSizeOnWhiteLargeOnesKeepTheirs) {
         for (int x = 0; x < w; x += (w > 100 ? 89 : 1)) {
           const Rgb have = Split(pixels[static_cast<size_t>(y) * w + x]);
           const Rgb want = x < pw && y < ph ? FixtureColour(dib, c.shape, x, y) : Rgb{255, 255, 255};
-          ASSERT_TRUE(Near(have, want, 0)) << c.what << " kind " << kind << " at " << x << "," << y;
+          // 5-bit channels widen to 8 bits by GDI's own rounding.
+          ASSERT_TRUE(Near(have, want, c.shape.bitCount == 16 ? 8 : 0)) << c.what << " kind " << kind << " at " << x << "," << y << ": got "
+                                           << have.r << "/" << have.g << "/" << have.b << " want " << want.r << "/"
+                                           << want.g << "/" << want.b;
         }
       if (kind == 1) {
         DIBSECTION section{};

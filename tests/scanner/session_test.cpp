@@ -427,7 +427,7 @@ TEST_F(ScanTest, SetUpSetsEveryCapabilityInOrderWithTheFrameAndExpectedSize) {
   for (const FakeCall& c : dsm.Sets()) sets.push_back(c.name);
   EXPECT_EQ(sets, (Names{"SET 1002", "SET 1", "SET 1101", "SET 1103", "SET 112b", "SET 101", "SET 111f",
                          "SET 1118", "SET 1119", "SET 102"}));
-  EXPECT_EQ(dsm.Sequence().back(), "GETCURRENT 1112");  // after the layout: the physical page
+  EXPECT_EQ(dsm.Sequence().back(), "LAYOUT");  // the frame last; the glass size is not asked
   EXPECT_EQ(dsm.Count("LAYOUT"), 1u);
   const std::vector<FakeCall> s = dsm.Sets();
   EXPECT_EQ(s[1].itemType, TWTY_INT16);  // transfer count 1, no read before it
@@ -518,16 +518,33 @@ TEST_F(ScanTest, InvertFollowsTheKeyOfThePixelType) {
   }
 }
 
-TEST_F(ScanTest, ExpectedSizeNeverExceedsThePhysicalPage) {
-  dsm.AddOneValue(ICAP_PHYSICALWIDTH, TWTY_FIX32, 0x80000008);  // 8.5 in
-  TTolkTWAIN twain(Injected());
-  twain.Startup(true);
-  TTolkTWAIN::ScanSettings s = Settings();
-  s.frameRight = 1000;
-  s.frameBottom = -3;
-  twain.PrepareScan(s);
-  EXPECT_EQ(twain.ExpectedWidth(), 426);  // 8.5 x 50 = 425, raised to even
-  EXPECT_EQ(twain.ExpectedHeight(), 0);
+// The expected page is the frame's size, also where the frame is larger
+// than the glass (the page is then padded), up to the safety cap.
+TEST_F(ScanTest, ExpectedSizeIsTheFrameEvenPastTheGlass) {
+  dsm.AddOneValue(ICAP_PHYSICALWIDTH, TWTY_FIX32, 0x80000008);    // 8.5 in
+  dsm.AddOneValue(ICAP_PHYSICALHEIGHT, TWTY_FIX32, 0xB333000B);   // 11.7 in
+  struct Case {
+    const char* what;
+    float right, bottom;
+    int32_t resolution;
+    int32_t width, height;
+  } cases[] = {
+      {"legal on an A4-long glass", 8.5f, 14.0f, 300, 2550, 4200},
+      {"frame from millimetres: 356 mm / 25.34", 8.5f, 14.0489f, 300, 2550, 4214},
+      {"wider than any page: the safety cap", 1000.0f, 1.5f, 50, 20000, 76},
+      {"empty or reversed frame", 0.0f, -3.0f, 50, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TTolkTWAIN twain(Injected());
+    twain.Startup(true);
+    TTolkTWAIN::ScanSettings s = Settings();
+    s.frameRight = c.right;
+    s.frameBottom = c.bottom;
+    s.resolution = c.resolution;
+    twain.PrepareScan(s);
+    EXPECT_EQ(twain.ExpectedWidth(), c.width) << c.what;
+    EXPECT_EQ(twain.ExpectedHeight(), c.height) << c.what;
+  }
 }
 
 struct ScanCase {
@@ -537,6 +554,7 @@ struct ScanCase {
   std::vector<TW_UINT16> results;
   std::vector<TW_UINT16> pending;
   size_t pages;
+  ScanOutcome outcome;
   Names tail;  // the calls from ENABLEDS on
 };
 
@@ -544,14 +562,22 @@ TEST_F(ScanTest, EventLoopAndTransfersEndWithTheSourceDisabled) {
   const TW_UINT16 unknown = 0xFFFF;
   const ScanCase cases[] = {
       {"one page of three without the feeder: the rest is reset", 0, FakeSourceManager::OnEnable::XferReady,
-       {}, {2}, 1, {"ENABLEDS", "NATIVEXFER", "ENDXFER", "RESET", "DISABLEDS"}},
+       {}, {2}, 1, kScanEnded, {"ENABLEDS", "NATIVEXFER", "ENDXFER", "RESET", "DISABLEDS"}},
       {"feeder with unknown counts", 1, FakeSourceManager::OnEnable::XferReady, {}, {unknown, unknown, 0}, 3,
+       kScanEnded,
        {"ENABLEDS", "NATIVEXFER", "ENDXFER", "NATIVEXFER", "ENDXFER", "NATIVEXFER", "ENDXFER", "DISABLEDS"}},
       {"failed transfer: no page, pending pages reset", 1, FakeSourceManager::OnEnable::XferReady,
-       {TWRC_FAILURE}, {}, 0, {"ENABLEDS", "NATIVEXFER", "RESET", "DISABLEDS"}},
+       {TWRC_FAILURE}, {}, 0, kScanTransferFailed, {"ENABLEDS", "NATIVEXFER", "RESET", "DISABLEDS"}},
+      {"failed transfer after a good page: the page stays, the rest is reset", 1,
+       FakeSourceManager::OnEnable::XferReady, {TWRC_XFERDONE, TWRC_FAILURE}, {2}, 1, kScanTransferFailed,
+       {"ENABLEDS", "NATIVEXFER", "ENDXFER", "NATIVEXFER", "RESET", "DISABLEDS"}},
       {"cancelled transfer with the feeder goes on", 1, FakeSourceManager::OnEnable::XferReady,
-       {TWRC_CANCEL}, {1, 0}, 1, {"ENABLEDS", "NATIVEXFER", "ENDXFER", "NATIVEXFER", "ENDXFER", "DISABLEDS"}},
-      {"source asks to close", 0, FakeSourceManager::OnEnable::CloseRequest, {}, {}, 0,
+       {TWRC_CANCEL}, {1, 0}, 1, kScanCancelled,
+       {"ENABLEDS", "NATIVEXFER", "ENDXFER", "NATIVEXFER", "ENDXFER", "DISABLEDS"}},
+      {"a failure outranks an earlier cancel", 1, FakeSourceManager::OnEnable::XferReady,
+       {TWRC_CANCEL, TWRC_FAILURE}, {1}, 0, kScanTransferFailed,
+       {"ENABLEDS", "NATIVEXFER", "ENDXFER", "NATIVEXFER", "RESET", "DISABLEDS"}},
+      {"source asks to close", 0, FakeSourceManager::OnEnable::CloseRequest, {}, {}, 0, kScanCancelled,
        {"ENABLEDS", "DISABLEDS"}},
   };
   for (const ScanCase& c : cases) {
@@ -565,8 +591,9 @@ TEST_F(ScanTest, EventLoopAndTransfersEndWithTheSourceDisabled) {
     g_pages.clear();
     TTolkTWAIN twain(Injected());
     twain.Startup(true);
-    twain.Scan(1, Settings(c.feeder), &CollectPage);
+    const ScanOutcome outcome = twain.Scan(1, Settings(c.feeder), &CollectPage);
     EXPECT_EQ(g_pages.size(), c.pages) << c.what;
+    EXPECT_EQ(outcome, c.outcome) << c.what;
     for (uint32_t h : g_pages) EXPECT_NE(h, 0u) << c.what;
     Names seq = d.Sequence();
     const auto from = std::find(seq.begin(), seq.end(), "ENABLEDS");
@@ -582,20 +609,46 @@ TEST_F(ScanTest, RefusedEnableReturnsAtOnceWithoutPages) {
   dsm.forced["ENABLEDS"] = TWRC_FAILURE;
   TTolkTWAIN twain(Injected());
   twain.Startup(true);
-  twain.Scan(1, Settings(), &CollectPage);
+  const ScanOutcome outcome = twain.Scan(1, Settings(), &CollectPage);
   EXPECT_TRUE(g_pages.empty());
   EXPECT_EQ(dsm.Count("DISABLEDS"), 0u);
   EXPECT_EQ(twain.State(), kSourceOpen);
+  EXPECT_EQ(outcome, kScanNotStarted);
+}
+
+// TWRC_CHECKSTATUS to the enable: a source that cannot hide its dialog is
+// enabled all the same; the scan waits for its page and disables it.
+TEST_F(ScanTest, AnEnableAnsweredWithCheckStatusIsAnEnabledSource) {
+  dsm.forced["ENABLEDS"] = TWRC_CHECKSTATUS;
+  TTolkTWAIN twain(Injected());
+  twain.Startup(true);
+  PostThreadMessageA(GetCurrentThreadId(), dsm.eventMessage, MSG_XFERREADY, 0);
+  const ScanOutcome outcome = twain.Scan(1, Settings(), &CollectPage);
+  EXPECT_EQ(g_pages.size(), 1u);
+  EXPECT_EQ(dsm.Count("DISABLEDS"), 1u);
+  EXPECT_EQ(twain.State(), kSourceOpen);
+  EXPECT_EQ(outcome, kScanEnded);
+}
+
+TEST_F(ScanTest, AScanWithoutAnOpenSourceSaysSo) {
+  dsm.forced["OPENDS"] = TWRC_FAILURE;
+  TTolkTWAIN twain(Injected());
+  twain.Startup(true);
+  const ScanOutcome outcome = twain.Scan(1, Settings(), &CollectPage);
+  EXPECT_TRUE(g_pages.empty());
+  EXPECT_EQ(dsm.Count("ENABLEDS"), 0u);
+  EXPECT_EQ(outcome, kScanNoSource);
 }
 
 TEST_F(ScanTest, QuitDuringAScanEndsItAndIsPostedAgain) {
   dsm.onEnable = FakeSourceManager::OnEnable::Quit;
   TTolkTWAIN twain(Injected());
   twain.Startup(true);
-  twain.Scan(1, Settings(), &CollectPage);
+  const ScanOutcome outcome = twain.Scan(1, Settings(), &CollectPage);
   EXPECT_TRUE(g_pages.empty());
   EXPECT_EQ(dsm.Count("DISABLEDS"), 1u);
   EXPECT_EQ(twain.State(), kSourceOpen);
+  EXPECT_EQ(outcome, kScanStopped);
   MSG msg;
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 7u);
@@ -654,8 +707,9 @@ TEST_F(ScanTest, MalformedOrUnlockablePagesAreFreedAndNeverReadPast) {
     g_pages.clear();
     TTolkTWAIN twain(Injected());
     twain.Startup(true);
-    twain.Scan(1, Settings(), &CollectPage);
+    const ScanOutcome outcome = twain.Scan(1, Settings(), &CollectPage);
     ASSERT_EQ(g_pages.size(), c.callbacks) << c.what;
+    EXPECT_EQ(outcome, kScanBadPage) << c.what;
     if (c.callbacks) {
       EXPECT_EQ(g_pages[0], 0u) << c.what;
     }

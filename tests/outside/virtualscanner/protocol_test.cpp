@@ -266,6 +266,37 @@ TEST_F(Capabilities, ProfileChangesContainersAndValues) {
   EXPECT_EQ(TWCC_CAPBADOPERATION, app_->SourceStatus());
 }
 
+// A scanner that sets what it can instead of refusing says so with
+// TWRC_CHECKSTATUS; allowed values still succeed plainly.
+TEST_F(Capabilities, NearestSetsTheClosestAllowedValueWithCheckStatus) {
+  Open("[ICAP_XRESOLUTION]\r\nNearest=1\r\n"
+       "[ICAP_BRIGHTNESS]\r\nMin=-1000\r\nMax=1000\r\nStep=100\r\nNearest=1\r\n");
+  auto fix = [](double v) { return Fix32ToItem(ToFix32(v)); };
+  const struct {
+    const char* what;
+    TW_UINT16 cap;
+    double sent;
+    TW_UINT16 rc;
+    double now;
+  } cases[] = {
+      {"resolution between two of the list", ICAP_XRESOLUTION, 160, TWRC_CHECKSTATUS, 150},
+      {"resolution past the list", ICAP_XRESOLUTION, 5000, TWRC_CHECKSTATUS, 600},
+      {"resolution of the list", ICAP_XRESOLUTION, 200, TWRC_SUCCESS, 200},
+      {"brightness between steps", ICAP_BRIGHTNESS, -480, TWRC_CHECKSTATUS, -500},
+      {"brightness past the range", ICAP_BRIGHTNESS, 1234, TWRC_CHECKSTATUS, 1000},
+      {"brightness on a step", ICAP_BRIGHTNESS, 300, TWRC_SUCCESS, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.rc, app_->SetOneValue(c.cap, TWTY_FIX32, fix(c.sent)));
+    EXPECT_EQ(TWCC_SUCCESS, app_->SourceStatus());
+    EXPECT_NEAR(c.now, app_->Value(MSG_GETCURRENT, c.cap), 1e-3);
+  }
+  // Without the key a value that is not allowed is still refused.
+  EXPECT_EQ(TWRC_FAILURE, app_->SetOneValue(ICAP_YRESOLUTION, TWTY_FIX32, fix(160)));
+  EXPECT_EQ(TWCC_BADVALUE, app_->SourceStatus());
+}
+
 // ---- image layout -------------------------------------------------------------
 
 TEST_F(Capabilities, ImageLayoutKeepsFramesOnTheGlass) {

@@ -327,6 +327,26 @@ TEST_F(Transfers, ProfileAnswersTheDialogByItself) {
   }
 }
 
+// A source that cannot hide its dialog is enabled all the same when asked
+// to, answers TWRC_CHECKSTATUS and scans through its dialog.
+TEST_F(Transfers, ADialogThatCannotBeHiddenEnablesWithCheckStatus) {
+  Open("[Scanner]\r\nAlwaysShowUI=1\r\nStrictStates=1\r\n");
+  SetFrame(*app_, 0, 0, 1, 1);
+  ASSERT_EQ(TWRC_CHECKSTATUS, app_->Enable(false));
+  HWND dialog = FindDialog();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_EQ(MSG_NULL, app_->WaitEvent(300)) << "no page before Scan is pressed";
+  PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  ASSERT_EQ(MSG_XFERREADY, app_->WaitEvent());
+  std::vector<uint8_t> dib;
+  ASSERT_EQ(TWRC_XFERDONE, app_->NativeXfer(dib));
+  TW_UINT16 count = 9;
+  ASSERT_EQ(TWRC_SUCCESS, app_->EndXfer(count));
+  EXPECT_EQ(0, count);
+  EXPECT_EQ(TWRC_SUCCESS, app_->Disable());
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
 // ---- pages from files ----------------------------------------------------------------
 
 // A 2x2 24-bit BMP: top row red, green; bottom row blue, white.
