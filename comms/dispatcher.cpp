@@ -79,8 +79,7 @@ TApdBaseDispatcher* FindDispatcher(int32_t deviceId, bool (*isClass)(const TApdB
 
 // ------------------------------------------------------- life of a dispatcher
 
-TApdBaseDispatcher::TApdBaseDispatcher()
-    : DispatchBuffer(new uint8_t[kDispatchBufferSize]), OutBuffer(new uint8_t[kDispatchBufferSize]) {
+TApdBaseDispatcher::TApdBaseDispatcher() : OutBuffer(new uint8_t[kDispatchBufferSize]) {
   OutBufferSize = kDispatchBufferSize;
   LockDispatcherList();
   if (DispatcherList) DispatcherList->push_back(this);
@@ -131,9 +130,7 @@ void TApdBaseDispatcher::ReleaseBuffers() {
   if (DispatchStarted) StopDispatching();
   OutBuffer.reset();
   Locked lock(InputLock);
-  DispatchBuffer.reset();
-  BufferHead = BufferTail = 0;
-  BufferFull = false;
+  Ring.Release();
 }
 
 // ------------------------------------------------------------------ status
@@ -155,14 +152,14 @@ void TApdBaseDispatcher::ResetDataMatches() {
 
 uint32_t TApdBaseDispatcher::BytesAvailable() {
   Locked lock(InputLock);
-  uint32_t n = RingDistance(BufferHead, BufferTail, BufferFull);
+  uint32_t n = Ring.Held();
   if (AvailDispatching) n -= std::min(n, HandlerReadCount);
   return n;
 }
 
 uint32_t TApdBaseDispatcher::CountTo(uint32_t pos, uint32_t back) const {
   const uint32_t at = (pos + kDispatchBufferSize - back % kDispatchBufferSize) % kDispatchBufferSize;
-  uint32_t n = RingDistance(at, BufferTail, BufferFull) + 1;
+  uint32_t n = RingDistance(at, Ring.Tail(), Ring.Full()) + 1;
   if (AvailDispatching) n -= std::min(n, HandlerReadCount);
   return n;
 }
@@ -185,12 +182,13 @@ int32_t TApdBaseDispatcher::FlushInput() {
   Locked lock(InputLock);
   const int32_t r = FlushDevice(1);
   if (AvailDispatching) {
-    MaxHandlerRead = RingDistance(BufferHead, BufferTail, BufferFull);
+    // The end of the delivery consumes everything held.
+    MaxHandlerRead = Ring.Held();
+    Ring.ClearFull();
   } else {
-    BufferTail = BufferHead;
+    Ring.Discard();
     HandlerReadCount = 0;
   }
-  BufferFull = false;
   LastAvailPos = kNoScanPos;
   ResetDataMatches();
   return r;
@@ -210,7 +208,7 @@ void TApdBaseDispatcher::ServicePass(bool checkTriggers) {
       }
     }
   } end{this};
-  if (ClosePending || !DispatchBuffer) return;
+  if (ClosePending || !Ring.Allocated()) return;
   RefreshStatus();
   if (!ClosePending && DeviceStatus.InQueueCount > 0) FillDispatchBuffer();
   if (ClosePending) return;  // the owner closed the device while it was read
@@ -228,65 +226,48 @@ void TApdBaseDispatcher::ServicePass(bool checkTriggers) {
 
 bool TApdBaseDispatcher::FillDispatchBuffer() {
   Locked lock(InputLock);
-  if (!DispatchBuffer) return false;
-  if (BufferFull) return true;
+  if (!Ring.Allocated()) return false;
+  if (Ring.Full()) return true;
   RefreshStatus();
   const int32_t waiting = DeviceStatus.InQueueCount;
   if (waiting <= 0) return false;
-  const uint32_t free = BufferHead == BufferTail ? kDispatchBufferSize
-                        : BufferTail > BufferHead ? BufferTail - BufferHead
-                                                  : BufferTail + kDispatchBufferSize - BufferHead;
-  const uint32_t first = BufferTail > BufferHead ? BufferTail - BufferHead : kDispatchBufferSize - BufferHead;
-  const uint32_t want = std::min(free, static_cast<uint32_t>(waiting));
-  uint32_t second = first < want ? want - first : 0;
+  const uint32_t want = std::min(Ring.FreeSpace(), static_cast<uint32_t>(waiting));
 
   // A failed read is reported and counts as nothing read: an error code
   // never moves the ring.
-  auto readInto = [this](uint32_t count) -> uint32_t {
-    const int32_t got = ReadDevice(DispatchBuffer.get() + BufferHead, count);
+  auto readInto = [this](uint8_t* at, uint32_t count) -> uint32_t {
+    const int32_t got = ReadDevice(at, count);
     const uint32_t n = got < 0 ? 0 : std::min(static_cast<uint32_t>(got), count);
     if (got < 0) ReportDeviceError(-1);
-    if (LogEnabled) AddLogEntry(lkDispatch, lsReadCom, n, n ? DispatchBuffer.get() + BufferHead : nullptr, n);
+    if (LogEnabled) AddLogEntry(lkDispatch, lsReadCom, n, n ? at : nullptr, n);
     return n;
   };
 
-  uint32_t got = 0;
-  if (first != 0) {
-    got = readInto(first);
-    BufferHead += got;
-    if (got < first) second = 0;
-  }
-  if (BufferHead >= kDispatchBufferSize) BufferHead = 0;
-  if (got != 0) BufferFull = BufferHead == BufferTail;
+  // The device is asked for the whole stretch up to the ring's end (or the
+  // tail), then, when that was filled, for the rest of what waits.
+  uint32_t first = 0;
+  uint8_t* at = Ring.FreeStretch(first);
+  uint32_t second = first < want ? want - first : 0;
+  const uint32_t got = first != 0 ? readInto(at, first) : 0;
+  Ring.Received(got);
+  if (got < first) second = 0;
   if (second != 0) {
-    got = readInto(second);
-    BufferHead += got;
-    if (got != 0) BufferFull = BufferHead == BufferTail;
+    uint32_t room = 0;
+    at = Ring.FreeStretch(room);
+    Ring.Received(readInto(at, second));
   }
-  if (BufferFull && BufferHead == ScanPos) FillReachedScan = true;
+  if (Ring.Full() && Ring.Head() == ScanPos) FillReachedScan = true;
   return true;
 }
 
 uint32_t TApdBaseDispatcher::ReadBuffered(void* buffer, uint32_t count, bool take) {
   Locked lock(InputLock);
-  if (!DispatchBuffer) return 0;
-  const uint32_t skip = AvailDispatching ? HandlerReadCount : 0;
-  const uint32_t held = RingDistance(BufferHead, BufferTail, BufferFull);
-  const uint32_t n = std::min(count, held > skip ? held - skip : 0);
-  uint32_t pos = (BufferTail + skip) % kDispatchBufferSize;
-  auto* out = static_cast<uint8_t*>(buffer);
-  for (uint32_t done = 0; done < n;) {
-    const uint32_t piece = std::min(n - done, kDispatchBufferSize - pos);
-    std::memcpy(out + done, DispatchBuffer.get() + pos, piece);
-    done += piece;
-    pos = (pos + piece) % kDispatchBufferSize;
-  }
+  const uint32_t n = Ring.Copy(buffer, count, AvailDispatching ? HandlerReadCount : 0);
   if (take && n != 0) {
     if (AvailDispatching) {
       HandlerReadCount += n;
     } else {
-      BufferTail = (BufferTail + n) % kDispatchBufferSize;
-      BufferFull = false;
+      Ring.Consume(n);
       LastAvailPos = kNoScanPos;
     }
   }
@@ -360,19 +341,19 @@ bool TApdBaseDispatcher::CheckStatusTriggers() {
 }
 
 bool TApdBaseDispatcher::CheckDataTriggers() {
-  if (!DispatchBuffer) return false;
+  if (!Ring.Allocated()) return false;
   bool result = true;
   uint32_t p = ScanPos;
   // Bytes a delivery consumed past the scan position (taken by a handler,
   // or flushed) are gone: the scan goes on from the oldest byte still held.
-  if (RingDistance(p, BufferTail, false) > RingDistance(BufferHead, BufferTail, BufferFull)) p = BufferTail;
+  if (RingDistance(p, Ring.Tail(), false) > Ring.Held()) p = Ring.Tail();
   // A fill that ran the head round to the scan position left a whole ring
   // of unscanned bytes, with head = scan position.
-  bool wholeRing = FillReachedScan && BufferFull && p == BufferHead;
+  bool wholeRing = FillReachedScan && Ring.Full() && p == Ring.Head();
   FillReachedScan = false;
-  while (p != BufferHead || wholeRing) {
+  while (p != Ring.Head() || wholeRing) {
     wholeRing = false;
-    const uint8_t c = DispatchBuffer[p];
+    const uint8_t c = Ring.At(p);
     bool any = false;
     uint32_t longest = 0;
     for (auto& t : DataTriggerList) {
@@ -480,10 +461,8 @@ bool TApdBaseDispatcher::Notify(uint32_t notice, uint32_t value2, uint32_t low) 
   if (!stopped && AvailDispatching) {
     Locked lock(InputLock);
     AvailDispatching = false;
-    BufferTail += MaxHandlerRead;
-    if (BufferTail >= kDispatchBufferSize) BufferTail -= kDispatchBufferSize;
+    Ring.Consume(MaxHandlerRead);
     if (MaxHandlerRead != 0) {
-      BufferFull = false;
       // Bytes were taken: whatever arrives next is news, even when the head
       // comes round to the position of the last announcement.
       LastAvailPos = kNoScanPos;

@@ -13,6 +13,7 @@
 
 #include "comms/critical_section.h"
 #include "comms/dispatch_log.h"
+#include "comms/dispatch_ring.h"
 #include "comms/ticks.h"
 #include "comms/trigger_match.h"
 
@@ -178,11 +179,8 @@ class TApdBaseDispatcher {
   bool AvailDispatching = false;
   uint32_t HandlerReadCount = 0;
   uint32_t MaxHandlerRead = 0;
-  bool BufferFull = false;
   uint32_t LastAvailPos = kNoScanPos;
   uint8_t ThreadBoost = 0;
-  uint32_t BufferHead = 0;
-  uint32_t BufferTail = 0;
   bool Dispatching = false;
   bool HandlersRemoved = false;
   bool ClosePending = false;
@@ -198,8 +196,13 @@ class TApdBaseDispatcher {
   std::vector<std::unique_ptr<TDataTriggerEntry>> DataTriggerList;
   std::vector<std::unique_ptr<TStatusTriggerEntry>> StatusTriggerList;
 
-  std::unique_ptr<uint8_t[]> DispatchBuffer;
   std::unique_ptr<uint8_t[]> OutBuffer;
+
+  // The ring of received bytes (no block once the buffers are released).
+  const uint8_t* DispatchBuffer() const { return Ring.Data(); }
+  uint32_t BufferHead() const { return Ring.Head(); }
+  uint32_t BufferTail() const { return Ring.Tail(); }
+  bool BufferFull() const { return Ring.Full(); }
 
   CriticalSection HandlerLock, OutputLock, InputLock;
 
@@ -213,6 +216,7 @@ class TApdBaseDispatcher {
   uint32_t ReadBuffered(void* buffer, uint32_t count, bool take);
   bool HandlersInUse() const;
 
+  DispatchRing Ring;
   std::unique_ptr<DispatchLog> Log;
   uint32_t NextHandle = 1;
   bool ShutDown = false;
