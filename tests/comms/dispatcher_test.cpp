@@ -263,8 +263,8 @@ TEST_F(Listening, HandlersRemovedDuringADeliveryAreSkippedThenFreed) {
   d.RegisterEventHandler([&second](uint32_t, uint32_t, uint32_t) { ++second; });
   EXPECT_TRUE(d.Notify(NoticeTimerTrigger, 1, 0));
   EXPECT_EQ(second, 0);
-  EXPECT_EQ(d.EventHandlers.size(), 2u);
-  EXPECT_TRUE(d.HandlersPresent);
+  EXPECT_EQ(d.EventHandlers().size(), 2u);
+  EXPECT_TRUE(d.HandlersPresent());
 }
 
 TEST_F(Listening, CloseInsideANoticeStopsTheDeliveryAndReleasesAfterThePass) {
@@ -345,9 +345,9 @@ TEST_F(Listening, StatusTriggersWatchErrorsOutputAndEvents) {
     EXPECT_EQ(told[0].notice, NoticeStatusTrigger);
     EXPECT_EQ(told[0].value2, static_cast<uint32_t>(handle));
     EXPECT_EQ(told[0].value3, c.count);
-    EXPECT_EQ(t.StatusTriggerList[0]->Value, c.valueAfter);
-    EXPECT_FALSE(t.StatusTriggerList[0]->Armed);
-    EXPECT_FALSE(t.StatusHit);  // the pass has reset the hits
+    EXPECT_EQ(t.StatusTriggerList()[0]->Value, c.valueAfter);
+    EXPECT_FALSE(t.StatusTriggerList()[0]->Armed);
+    EXPECT_FALSE(t.StatusHit());  // the pass has reset the hits
     t.Service();
     EXPECT_EQ(told.size(), 1u);  // once per arming
     EXPECT_FALSE(t.StatusEventPending);
