@@ -47,17 +47,15 @@ void UnlockDispatcherList() {
 }
 
 std::vector<TApdBaseDispatcher*> DispatcherListSnapshot() {
-  LockDispatcherList();
-  std::vector<TApdBaseDispatcher*> copy = DispatcherList ? *DispatcherList : std::vector<TApdBaseDispatcher*>{};
-  UnlockDispatcherList();
-  return copy;
+  DispatcherListLocked lock;
+  return DispatcherList ? *DispatcherList : std::vector<TApdBaseDispatcher*>{};
 }
 
 size_t DispatcherListCount() { return DispatcherListSnapshot().size(); }
 
 TApdBaseDispatcher* FindDispatcher(int32_t deviceId, bool (*isClass)(const TApdBaseDispatcher*)) {
   if (DispatcherList == nullptr) return nullptr;
-  LockDispatcherList();
+  DispatcherListLocked lock;
   TApdBaseDispatcher* found = nullptr;
   // The cache answers only for the class asked for: a dispatcher of another
   // class under the same id is looked up like any other.
@@ -73,24 +71,21 @@ TApdBaseDispatcher* FindDispatcher(int32_t deviceId, bool (*isClass)(const TApdB
       }
     }
   }
-  UnlockDispatcherList();
   return found;
 }
 
 // ------------------------------------------------------- life of a dispatcher
 
-TApdBaseDispatcher::TApdBaseDispatcher()
-    : DispatchBuffer(new uint8_t[kDispatchBufferSize]), OutBuffer(new uint8_t[kDispatchBufferSize]) {
+TApdBaseDispatcher::TApdBaseDispatcher() : OutBuffer(new uint8_t[kDispatchBufferSize]) {
   OutBufferSize = kDispatchBufferSize;
-  LockDispatcherList();
+  DispatcherListLocked lock;
   if (DispatcherList) DispatcherList->push_back(this);
-  UnlockDispatcherList();
 }
 
 void TApdBaseDispatcher::ShutdownDispatcher() {
   if (ShutDown) return;
   ShutDown = true;
-  if (ClosePending)
+  if (closePending_)
     ReleaseBuffers();
   else
     CloseDispatcher();
@@ -99,7 +94,7 @@ void TApdBaseDispatcher::ShutdownDispatcher() {
 TApdBaseDispatcher::~TApdBaseDispatcher() {
   // A derived class has run ShutdownDispatcher already; nothing virtual can
   // be called from here.
-  LockDispatcherList();
+  DispatcherListLocked lock;
   if (DispatcherList) {
     auto& list = *DispatcherList;
     std::replace(list.begin(), list.end(), this, static_cast<TApdBaseDispatcher*>(nullptr));
@@ -109,7 +104,6 @@ TApdBaseDispatcher::~TApdBaseDispatcher() {
     LastDispatcher = nullptr;
     LastDeviceId = -1;
   }
-  UnlockDispatcherList();
 }
 
 void TApdBaseDispatcher::CloseDispatcher() {
@@ -122,7 +116,7 @@ void TApdBaseDispatcher::CloseDispatcher() {
     DeviceId = -1;
   }
   if (Dispatching)
-    ClosePending = true;
+    closePending_ = true;
   else
     ReleaseBuffers();
 }
@@ -131,9 +125,7 @@ void TApdBaseDispatcher::ReleaseBuffers() {
   if (DispatchStarted) StopDispatching();
   OutBuffer.reset();
   Locked lock(InputLock);
-  DispatchBuffer.reset();
-  BufferHead = BufferTail = 0;
-  BufferFull = false;
+  Ring.Release();
 }
 
 // ------------------------------------------------------------------ status
@@ -144,26 +136,26 @@ void TApdBaseDispatcher::RefreshStatus() {
 }
 
 void TApdBaseDispatcher::ResetStatusHits() {
-  for (auto it = StatusTriggerList.rbegin(); it != StatusTriggerList.rend(); ++it) (*it)->Hit = false;
-  StatusHit = false;
+  for (auto it = statusTriggerList_.rbegin(); it != statusTriggerList_.rend(); ++it) (*it)->Hit = false;
+  statusHit_ = false;
 }
 
 void TApdBaseDispatcher::ResetDataMatches() {
-  for (auto it = DataTriggerList.rbegin(); it != DataTriggerList.rend(); ++it)
+  for (auto it = dataTriggerList_.rbegin(); it != dataTriggerList_.rend(); ++it)
     std::fill(std::begin((*it)->MatchStates), std::end((*it)->MatchStates), 0);
 }
 
 uint32_t TApdBaseDispatcher::BytesAvailable() {
   Locked lock(InputLock);
-  uint32_t n = RingDistance(BufferHead, BufferTail, BufferFull);
-  if (AvailDispatching) n -= std::min(n, HandlerReadCount);
+  uint32_t n = Ring.Held();
+  if (availDispatching_) n -= std::min(n, handlerReadCount_);
   return n;
 }
 
 uint32_t TApdBaseDispatcher::CountTo(uint32_t pos, uint32_t back) const {
   const uint32_t at = (pos + kDispatchBufferSize - back % kDispatchBufferSize) % kDispatchBufferSize;
-  uint32_t n = RingDistance(at, BufferTail, BufferFull) + 1;
-  if (AvailDispatching) n -= std::min(n, HandlerReadCount);
+  uint32_t n = RingDistance(at, Ring.Tail(), Ring.Full()) + 1;
+  if (availDispatching_) n -= std::min(n, handlerReadCount_);
   return n;
 }
 
@@ -184,13 +176,14 @@ void TApdBaseDispatcher::FlushOutput() { FlushDevice(0); }
 int32_t TApdBaseDispatcher::FlushInput() {
   Locked lock(InputLock);
   const int32_t r = FlushDevice(1);
-  if (AvailDispatching) {
-    MaxHandlerRead = RingDistance(BufferHead, BufferTail, BufferFull);
+  if (availDispatching_) {
+    // The end of the delivery consumes everything held.
+    maxHandlerRead_ = Ring.Held();
+    Ring.ClearFull();
   } else {
-    BufferTail = BufferHead;
-    HandlerReadCount = 0;
+    Ring.Discard();
+    handlerReadCount_ = 0;
   }
-  BufferFull = false;
   LastAvailPos = kNoScanPos;
   ResetDataMatches();
   return r;
@@ -204,89 +197,72 @@ void TApdBaseDispatcher::ServicePass(bool checkTriggers) {
     ~EndOfPass() {
       // A pass started inside a delivery leaves the release to the pass
       // that runs the delivery.
-      if (d->ClosePending && !d->Dispatching) {
-        d->ClosePending = false;
+      if (d->closePending_ && !d->Dispatching) {
+        d->closePending_ = false;
         d->ReleaseBuffers();
       }
     }
   } end{this};
-  if (ClosePending || !DispatchBuffer) return;
+  if (closePending_ || !Ring.Allocated()) return;
   RefreshStatus();
-  if (!ClosePending && DeviceStatus.InQueueCount > 0) FillDispatchBuffer();
-  if (ClosePending) return;  // the owner closed the device while it was read
+  if (!closePending_ && DeviceStatus.InQueueCount > 0) FillDispatchBuffer();
+  if (closePending_) return;  // the owner closed the device while it was read
   if (!checkTriggers || Dispatching) {
     if (LogEnabled) AddLogEntry(lkError, 0, 0, nullptr, 0);
     return;
   }
-  StatusHit = false;
-  while (!ClosePending && CheckTriggers()) {
+  statusHit_ = false;
+  while (!closePending_ && CheckTriggers()) {
   }
-  if (StatusHit) ResetStatusHits();
+  if (statusHit_) ResetStatusHits();
 }
 
 // ------------------------------------------------------------ receiving
 
 bool TApdBaseDispatcher::FillDispatchBuffer() {
   Locked lock(InputLock);
-  if (!DispatchBuffer) return false;
-  if (BufferFull) return true;
+  if (!Ring.Allocated()) return false;
+  if (Ring.Full()) return true;
   RefreshStatus();
   const int32_t waiting = DeviceStatus.InQueueCount;
   if (waiting <= 0) return false;
-  const uint32_t free = BufferHead == BufferTail ? kDispatchBufferSize
-                        : BufferTail > BufferHead ? BufferTail - BufferHead
-                                                  : BufferTail + kDispatchBufferSize - BufferHead;
-  const uint32_t first = BufferTail > BufferHead ? BufferTail - BufferHead : kDispatchBufferSize - BufferHead;
-  const uint32_t want = std::min(free, static_cast<uint32_t>(waiting));
-  uint32_t second = first < want ? want - first : 0;
+  const uint32_t want = std::min(Ring.FreeSpace(), static_cast<uint32_t>(waiting));
 
   // A failed read is reported and counts as nothing read: an error code
   // never moves the ring.
-  auto readInto = [this](uint32_t count) -> uint32_t {
-    const int32_t got = ReadDevice(DispatchBuffer.get() + BufferHead, count);
+  auto readInto = [this](uint8_t* at, uint32_t count) -> uint32_t {
+    const int32_t got = ReadDevice(at, count);
     const uint32_t n = got < 0 ? 0 : std::min(static_cast<uint32_t>(got), count);
     if (got < 0) ReportDeviceError(-1);
-    if (LogEnabled) AddLogEntry(lkDispatch, lsReadCom, n, n ? DispatchBuffer.get() + BufferHead : nullptr, n);
+    if (LogEnabled) AddLogEntry(lkDispatch, lsReadCom, n, n ? at : nullptr, n);
     return n;
   };
 
-  uint32_t got = 0;
-  if (first != 0) {
-    got = readInto(first);
-    BufferHead += got;
-    if (got < first) second = 0;
-  }
-  if (BufferHead >= kDispatchBufferSize) BufferHead = 0;
-  if (got != 0) BufferFull = BufferHead == BufferTail;
+  // The device is asked for the whole stretch up to the ring's end (or the
+  // tail), then, when that was filled, for the rest of what waits.
+  uint32_t first = 0;
+  uint8_t* at = Ring.FreeStretch(first);
+  uint32_t second = first < want ? want - first : 0;
+  const uint32_t got = first != 0 ? readInto(at, first) : 0;
+  Ring.Received(got);
+  if (got < first) second = 0;
   if (second != 0) {
-    got = readInto(second);
-    BufferHead += got;
-    if (got != 0) BufferFull = BufferHead == BufferTail;
+    uint32_t room = 0;
+    at = Ring.FreeStretch(room);
+    Ring.Received(readInto(at, second));
   }
-  if (BufferFull && BufferHead == ScanPos) FillReachedScan = true;
+  if (Ring.Full() && Ring.Head() == ScanPos) FillReachedScan = true;
   return true;
 }
 
 uint32_t TApdBaseDispatcher::ReadBuffered(void* buffer, uint32_t count, bool take) {
   Locked lock(InputLock);
-  if (!DispatchBuffer) return 0;
-  const uint32_t skip = AvailDispatching ? HandlerReadCount : 0;
-  const uint32_t held = RingDistance(BufferHead, BufferTail, BufferFull);
-  const uint32_t n = std::min(count, held > skip ? held - skip : 0);
-  uint32_t pos = (BufferTail + skip) % kDispatchBufferSize;
-  auto* out = static_cast<uint8_t*>(buffer);
-  for (uint32_t done = 0; done < n;) {
-    const uint32_t piece = std::min(n - done, kDispatchBufferSize - pos);
-    std::memcpy(out + done, DispatchBuffer.get() + pos, piece);
-    done += piece;
-    pos = (pos + piece) % kDispatchBufferSize;
-  }
+  const uint32_t n = Ring.Copy(buffer, count, availDispatching_ ? handlerReadCount_ : 0);
   if (take && n != 0) {
-    if (AvailDispatching) {
-      HandlerReadCount += n;
+    if (availDispatching_) {
+      handlerReadCount_ += n;
     } else {
-      BufferTail = (BufferTail + n) % kDispatchBufferSize;
-      BufferFull = false;
+      Ring.Consume(n);
       LastAvailPos = kNoScanPos;
     }
   }
@@ -303,8 +279,8 @@ bool TApdBaseDispatcher::CheckTriggers() {
 }
 
 bool TApdBaseDispatcher::CheckTimerTriggers() {
-  for (size_t i = 0; i < TimerTriggerList.size(); ++i) {
-    TTimerTriggerEntry& t = *TimerTriggerList[i];
+  for (size_t i = 0; i < timerTriggerList_.size(); ++i) {
+    TTimerTriggerEntry& t = *timerTriggerList_[i];
     if (t.Active && TimerExpired(t.TickTimer)) {
       t.Active = false;
       const uint32_t handle = t.Handle;
@@ -316,8 +292,8 @@ bool TApdBaseDispatcher::CheckTimerTriggers() {
 }
 
 bool TApdBaseDispatcher::CheckStatusTriggers() {
-  for (size_t i = 0; i < StatusTriggerList.size(); ++i) {
-    TStatusTriggerEntry& s = *StatusTriggerList[i];
+  for (size_t i = 0; i < statusTriggerList_.size(); ++i) {
+    TStatusTriggerEntry& s = *statusTriggerList_[i];
     if (!s.Armed || s.Hit) continue;
     bool fires = false;
     uint32_t count = 0;
@@ -350,7 +326,7 @@ bool TApdBaseDispatcher::CheckStatusTriggers() {
     }
     if (!fires) continue;
     s.Armed = false;
-    StatusHit = true;
+    statusHit_ = true;
     s.Hit = true;
     const uint32_t handle = s.Handle;
     if (LogEnabled) AddLogEntry(lkTrigger, lsStatus, handle, nullptr, 0);
@@ -360,22 +336,22 @@ bool TApdBaseDispatcher::CheckStatusTriggers() {
 }
 
 bool TApdBaseDispatcher::CheckDataTriggers() {
-  if (!DispatchBuffer) return false;
+  if (!Ring.Allocated()) return false;
   bool result = true;
   uint32_t p = ScanPos;
   // Bytes a delivery consumed past the scan position (taken by a handler,
   // or flushed) are gone: the scan goes on from the oldest byte still held.
-  if (RingDistance(p, BufferTail, false) > RingDistance(BufferHead, BufferTail, BufferFull)) p = BufferTail;
+  if (RingDistance(p, Ring.Tail(), false) > Ring.Held()) p = Ring.Tail();
   // A fill that ran the head round to the scan position left a whole ring
   // of unscanned bytes, with head = scan position.
-  bool wholeRing = FillReachedScan && BufferFull && p == BufferHead;
+  bool wholeRing = FillReachedScan && Ring.Full() && p == Ring.Head();
   FillReachedScan = false;
-  while (p != BufferHead || wholeRing) {
+  while (p != Ring.Head() || wholeRing) {
     wholeRing = false;
-    const uint8_t c = DispatchBuffer[p];
+    const uint8_t c = Ring.At(p);
     bool any = false;
     uint32_t longest = 0;
-    for (auto& t : DataTriggerList) {
+    for (auto& t : dataTriggerList_) {
       if (t->Length == 0) continue;
       const bool matched = t->Matched || MatchStep(t->MatchStates, c, t->Length, t->IgnoreCase, t->Text);
       t->Matched = matched;
@@ -390,9 +366,9 @@ bool TApdBaseDispatcher::CheckDataTriggers() {
         LastAvailPos = p;  // before the notice: a delivery that takes bytes clears it
         result = Notify(NoticeDataAvailable, n, 0);
       }
-      for (size_t i = DataTriggerList.size(); i-- > 0;) {
-        if (i >= DataTriggerList.size()) continue;
-        TDataTriggerEntry& t = *DataTriggerList[i];
+      for (size_t i = dataTriggerList_.size(); i-- > 0;) {
+        if (i >= dataTriggerList_.size()) continue;
+        TDataTriggerEntry& t = *dataTriggerList_[i];
         if (!t.Matched) continue;
         if (LogEnabled) AddLogEntry(lkTrigger, lsData, t.Handle, nullptr, 0);
         t.Matched = false;
@@ -416,95 +392,100 @@ bool TApdBaseDispatcher::CheckDataTriggers() {
 // ------------------------------------------------------------ notices
 
 bool TApdBaseDispatcher::Notify(uint32_t notice, uint32_t value2, uint32_t low) {
-  if (!HandlersPresent) return true;
+  if (!handlersPresent_) return true;
   {
     Locked lock(HandlerLock);
     Dispatching = true;
   }
   bool result = true;
-  MaxHandlerRead = 0;
-  AvailDispatching = notice == NoticeDataAvailable || notice == NoticeDataTrigger;
+  maxHandlerRead_ = 0;
+  availDispatching_ = notice == NoticeDataAvailable || notice == NoticeDataTrigger;
   const uint32_t third = PortTag * 65536u + low;
   bool stopped = false;
   auto after = [&]() {
-    if (ClosePending) {
+    if (closePending_) {
       result = false;
       stopped = true;
       return;
     }
-    MaxHandlerRead = std::max(MaxHandlerRead, HandlerReadCount);
+    maxHandlerRead_ = std::max(maxHandlerRead_, handlerReadCount_);
   };
   struct EndOfDelivery {
     TApdBaseDispatcher* d;
     ~EndOfDelivery() {
       Locked lock(d->HandlerLock);
       d->Dispatching = false;
-      if (d->HandlersRemoved) {
+      if (d->handlersRemoved_) {
         auto purge = [](auto& list) {
           for (size_t i = list.size(); i-- > 0;)
             if (list[i]->Deleted) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         };
-        purge(d->WindowHandlers);
-        purge(d->ProcHandlers);
-        purge(d->EventHandlers);
-        d->HandlersRemoved = false;
-        d->UpdateHandlerService(0);
+        purge(d->windowHandlers_);
+        purge(d->procHandlers_);
+        purge(d->eventHandlers_);
+        d->handlersRemoved_ = false;
+        d->UpdateHandlerService(HandlerChange::Lists);
       }
     }
   } end{this};
 
   // Handlers may register more handlers: walk by index, over the count at
   // each step.
-  for (size_t i = 0; !stopped && i < EventHandlers.size(); ++i) {
-    HandlerReadCount = 0;
-    if (EventHandlers[i]->Deleted) continue;
-    TNotifyMethod method = EventHandlers[i]->Method;
+  for (size_t i = 0; !stopped && i < eventHandlers_.size(); ++i) {
+    handlerReadCount_ = 0;
+    if (eventHandlers_[i]->Deleted) continue;
+    TNotifyMethod method = eventHandlers_[i]->Method;
     if (method) method(notice, value2, third);
     after();
   }
-  for (size_t i = 0; !stopped && i < ProcHandlers.size(); ++i) {
-    HandlerReadCount = 0;
-    if (ProcHandlers[i]->Deleted || ProcHandlers[i]->Proc == nullptr) continue;
-    ProcHandlers[i]->Proc(notice, value2, third);
+  for (size_t i = 0; !stopped && i < procHandlers_.size(); ++i) {
+    handlerReadCount_ = 0;
+    if (procHandlers_[i]->Deleted || procHandlers_[i]->Proc == nullptr) continue;
+    procHandlers_[i]->Proc(notice, value2, third);
     after();
   }
-  if (WindowHandlers.size() > 1 || PortHandlerActive) {
-    for (size_t i = 0; !stopped && i < WindowHandlers.size(); ++i) {
-      HandlerReadCount = 0;
-      if (WindowHandlers[i]->Deleted) continue;
+  if (windowHandlers_.size() > 1 || portHandlerActive_) {
+    for (size_t i = 0; !stopped && i < windowHandlers_.size(); ++i) {
+      handlerReadCount_ = 0;
+      if (windowHandlers_[i]->Deleted) continue;
       DWORD_PTR reply = 0;
-      SendMessageTimeoutA(WindowHandlers[i]->Window, notice, value2, third, SMTO_BLOCK, 3000, &reply);
+      SendMessageTimeoutA(windowHandlers_[i]->Window, notice, value2, third, SMTO_BLOCK, 3000, &reply);
       after();
     }
   }
-  if (!stopped && AvailDispatching) {
+  if (!stopped && availDispatching_) {
     Locked lock(InputLock);
-    AvailDispatching = false;
-    BufferTail += MaxHandlerRead;
-    if (BufferTail >= kDispatchBufferSize) BufferTail -= kDispatchBufferSize;
-    if (MaxHandlerRead != 0) {
-      BufferFull = false;
+    availDispatching_ = false;
+    Ring.Consume(maxHandlerRead_);
+    if (maxHandlerRead_ != 0) {
       // Bytes were taken: whatever arrives next is news, even when the head
       // comes round to the position of the last announcement.
       LastAvailPos = kNoScanPos;
     }
-    if (notice == NoticeDataAvailable && MaxHandlerRead != value2) result = false;
+    if (notice == NoticeDataAvailable && maxHandlerRead_ != value2) result = false;
   }
-  if (stopped) AvailDispatching = false;
+  if (stopped) availDispatching_ = false;
   return result;
 }
 
 bool TApdBaseDispatcher::HandlersInUse() const {
-  return WindowHandlers.size() > 1 || !ProcHandlers.empty() || !EventHandlers.empty();
+  return windowHandlers_.size() > 1 || !procHandlers_.empty() || !eventHandlers_.empty();
 }
 
-void TApdBaseDispatcher::UpdateHandlerService(int change) {
+void TApdBaseDispatcher::UpdateHandlerService(HandlerChange change) {
   Locked lock(HandlerLock);
   switch (change) {
-    case 0: HandlersPresent = HandlersInUse() || PortHandlerActive; break;
-    case 1: PortHandlerActive = true; HandlersPresent = true; break;
-    case 2: PortHandlerActive = false; HandlersPresent = HandlersInUse(); break;
-    default: break;
+    case HandlerChange::Lists:
+      handlersPresent_ = HandlersInUse() || portHandlerActive_;
+      break;
+    case HandlerChange::PortHandlerAdded:
+      portHandlerActive_ = true;
+      handlersPresent_ = true;
+      break;
+    case HandlerChange::PortHandlerRemoved:
+      portHandlerActive_ = false;
+      handlersPresent_ = HandlersInUse();
+      break;
   }
 }
 
@@ -520,26 +501,26 @@ void TApdBaseDispatcher::SetThreadBoost(uint8_t boost) {
 void TApdBaseDispatcher::RegisterEventHandler(TNotifyMethod method, bool synchronize) {
   {
     Locked lock(HandlerLock);
-    EventHandlers.push_back(std::unique_ptr<TEventHandlerEntry>(
+    eventHandlers_.push_back(std::unique_ptr<TEventHandlerEntry>(
         new TEventHandlerEntry{std::move(method), false, synchronize}));
   }
-  UpdateHandlerService(0);
+  UpdateHandlerService(HandlerChange::Lists);
 }
 
 void TApdBaseDispatcher::RegisterProcHandler(TNotifyProc proc) {
   {
     Locked lock(HandlerLock);
-    ProcHandlers.push_back(std::unique_ptr<TProcHandlerEntry>(new TProcHandlerEntry{proc, false}));
+    procHandlers_.push_back(std::unique_ptr<TProcHandlerEntry>(new TProcHandlerEntry{proc, false}));
   }
-  UpdateHandlerService(0);
+  UpdateHandlerService(HandlerChange::Lists);
 }
 
 void TApdBaseDispatcher::RegisterWindowHandler(HWND window) {
   {
     Locked lock(HandlerLock);
-    WindowHandlers.push_back(std::unique_ptr<TWindowHandlerEntry>(new TWindowHandlerEntry{window, false}));
+    windowHandlers_.push_back(std::unique_ptr<TWindowHandlerEntry>(new TWindowHandlerEntry{window, false}));
   }
-  UpdateHandlerService(0);
+  UpdateHandlerService(HandlerChange::Lists);
 }
 
 namespace {
@@ -563,32 +544,32 @@ void RemoveHandler(List& list, bool dispatching, bool& removed, Match match) {
 void TApdBaseDispatcher::DeregisterProcHandler(TNotifyProc proc) {
   {
     Locked lock(HandlerLock);
-    RemoveHandler(ProcHandlers, Dispatching, HandlersRemoved, [proc](const TProcHandlerEntry& e) { return e.Proc == proc; });
+    RemoveHandler(procHandlers_, Dispatching, handlersRemoved_, [proc](const TProcHandlerEntry& e) { return e.Proc == proc; });
   }
-  if (!Dispatching) UpdateHandlerService(0);
+  if (!Dispatching) UpdateHandlerService(HandlerChange::Lists);
 }
 
 void TApdBaseDispatcher::DeregisterWindowHandler(HWND window) {
   {
     Locked lock(HandlerLock);
-    RemoveHandler(WindowHandlers, Dispatching, HandlersRemoved,
+    RemoveHandler(windowHandlers_, Dispatching, handlersRemoved_,
                   [window](const TWindowHandlerEntry& e) { return e.Window == window; });
   }
-  if (!Dispatching) UpdateHandlerService(0);
+  if (!Dispatching) UpdateHandlerService(HandlerChange::Lists);
 }
 
 void TApdBaseDispatcher::DeregisterEventHandler(size_t index) {
   {
     Locked lock(HandlerLock);
-    if (index >= EventHandlers.size() || EventHandlers[index]->Deleted) return;
+    if (index >= eventHandlers_.size() || eventHandlers_[index]->Deleted) return;
     if (Dispatching) {
-      EventHandlers[index]->Deleted = true;
-      HandlersRemoved = true;
+      eventHandlers_[index]->Deleted = true;
+      handlersRemoved_ = true;
     } else {
-      EventHandlers.erase(EventHandlers.begin() + static_cast<std::ptrdiff_t>(index));
+      eventHandlers_.erase(eventHandlers_.begin() + static_cast<std::ptrdiff_t>(index));
     }
   }
-  if (!Dispatching) UpdateHandlerService(0);
+  if (!Dispatching) UpdateHandlerService(HandlerChange::Lists);
 }
 
 // ------------------------------------------------------------ trigger lists
@@ -597,12 +578,12 @@ int32_t TApdBaseDispatcher::AddTimerTrigger() {
   auto t = std::make_unique<TTimerTriggerEntry>();
   t->Handle = NextHandle++;
   const int32_t handle = static_cast<int32_t>(t->Handle);
-  TimerTriggerList.push_back(std::move(t));
+  timerTriggerList_.push_back(std::move(t));
   return handle;
 }
 
 int32_t TApdBaseDispatcher::SetTimerTrigger(uint32_t handle, uint32_t ticks, bool activate) {
-  for (auto& t : TimerTriggerList) {
+  for (auto& t : timerTriggerList_) {
     if (t->Handle != handle) continue;
     t->Ticks = ticks;
     if (activate) t->TickTimer = NewTickTimer(ticks);
@@ -621,7 +602,7 @@ int32_t TApdBaseDispatcher::AddDataTrigger(const std::string& text, bool ignoreC
   for (size_t i = 0; i < text.size(); ++i)
     t->Text[i] = ignoreCase ? static_cast<char>(UpperAscii(static_cast<unsigned char>(text[i]))) : text[i];
   const int32_t handle = static_cast<int32_t>(t->Handle);
-  DataTriggerList.push_back(std::move(t));
+  dataTriggerList_.push_back(std::move(t));
   return handle;
 }
 
@@ -631,12 +612,12 @@ int32_t TApdBaseDispatcher::AddStatusTrigger(uint32_t kind) {
   s->Handle = NextHandle++;
   s->Kind = kind;
   const int32_t handle = static_cast<int32_t>(s->Handle);
-  StatusTriggerList.push_back(std::move(s));
+  statusTriggerList_.push_back(std::move(s));
   return handle;
 }
 
 int32_t TApdBaseDispatcher::SetStatusTrigger(uint32_t handle, uint16_t value, bool activate) {
-  for (auto& s : StatusTriggerList) {
+  for (auto& s : statusTriggerList_) {
     if (s->Handle != handle) continue;
     s->Value = value;
     s->Armed = activate;
@@ -655,7 +636,7 @@ int32_t TApdBaseDispatcher::RemoveTrigger(uint32_t handle) {
       }
     return false;
   };
-  if (drop(TimerTriggerList) || drop(DataTriggerList) || drop(StatusTriggerList)) return 0;
+  if (drop(timerTriggerList_) || drop(dataTriggerList_) || drop(statusTriggerList_)) return 0;
   return -ecBadTriggerHandle;
 }
 

@@ -13,6 +13,7 @@
 
 #include "comms/critical_section.h"
 #include "comms/dispatch_log.h"
+#include "comms/dispatch_ring.h"
 #include "comms/ticks.h"
 #include "comms/trigger_match.h"
 
@@ -33,6 +34,13 @@ enum : uint32_t { stModem = 1, stLine = 2, stOutBuffFree = 3, stOutBuffUsed = 4,
 
 constexpr uint32_t kModemCarrier = 0x80;  // carrier detect in ModemStatusBits
 constexpr uint32_t kNoScanPos = 0xFFFFFFFFu;  // LastAvailPos before any announcement
+
+// What UpdateHandlerService is told changed.
+enum class HandlerChange : int {
+  Lists = 0,               // a handler was added to or removed from the lists
+  PortHandlerAdded = 1,    // the owning port's window handler was installed
+  PortHandlerRemoved = 2,  // ... and removed again
+};
 
 struct TDeviceStatus {
   uint32_t StatusFlags;
@@ -101,7 +109,7 @@ class TApdBaseDispatcher {
   virtual int32_t CloseDevice() = 0;
   virtual int32_t ProcessDevice() = 0;
   virtual void SetThreadBoost(uint8_t boost);
-  virtual void UpdateHandlerService(int change);
+  virtual void UpdateHandlerService(HandlerChange change);
 
   void CloseDispatcher();
   // One service pass: reads the device status, pulls waiting input into the
@@ -170,38 +178,41 @@ class TApdBaseDispatcher {
   HWND OwnerWindow = nullptr;  // window of the object that opened the device
   UINT_PTR TimerId = 0;
   bool BoostAuxThread = false;
-  bool PortHandlerActive = false;
-  bool HandlersPresent = false;
   uint32_t ScanPos = 0;
   uint32_t AvailThreshold = 0;
-  bool StatusHit = false;
-  bool AvailDispatching = false;
-  uint32_t HandlerReadCount = 0;
-  uint32_t MaxHandlerRead = 0;
-  bool BufferFull = false;
   uint32_t LastAvailPos = kNoScanPos;
   uint8_t ThreadBoost = 0;
-  uint32_t BufferHead = 0;
-  uint32_t BufferTail = 0;
   bool Dispatching = false;
-  bool HandlersRemoved = false;
-  bool ClosePending = false;
   bool StatusEventPending = false;
   bool LogEnabled = false;
   uint32_t LogStartTime = 0;
   bool DispatchStarted = false;
 
-  std::vector<std::unique_ptr<TWindowHandlerEntry>> WindowHandlers;
-  std::vector<std::unique_ptr<TProcHandlerEntry>> ProcHandlers;
-  std::vector<std::unique_ptr<TEventHandlerEntry>> EventHandlers;
-  std::vector<std::unique_ptr<TTimerTriggerEntry>> TimerTriggerList;
-  std::vector<std::unique_ptr<TDataTriggerEntry>> DataTriggerList;
-  std::vector<std::unique_ptr<TStatusTriggerEntry>> StatusTriggerList;
-
-  std::unique_ptr<uint8_t[]> DispatchBuffer;
   std::unique_ptr<uint8_t[]> OutBuffer;
 
+  // The ring of received bytes (no block once the buffers are released).
+  const uint8_t* DispatchBuffer() const { return Ring.Data(); }
+  uint32_t BufferHead() const { return Ring.Head(); }
+  uint32_t BufferTail() const { return Ring.Tail(); }
+  bool BufferFull() const { return Ring.Full(); }
+
   CriticalSection HandlerLock, OutputLock, InputLock;
+
+  // State kept by the operations, read by the device classes and tests.
+  bool PortHandlerActive() const { return portHandlerActive_; }
+  bool HandlersPresent() const { return handlersPresent_; }
+  bool StatusHit() const { return statusHit_; }
+  bool AvailDispatching() const { return availDispatching_; }
+  uint32_t HandlerReadCount() const { return handlerReadCount_; }
+  uint32_t MaxHandlerRead() const { return maxHandlerRead_; }
+  bool HandlersRemoved() const { return handlersRemoved_; }
+  bool ClosePending() const { return closePending_; }
+  const std::vector<std::unique_ptr<TWindowHandlerEntry>>& WindowHandlers() const { return windowHandlers_; }
+  const std::vector<std::unique_ptr<TProcHandlerEntry>>& ProcHandlers() const { return procHandlers_; }
+  const std::vector<std::unique_ptr<TEventHandlerEntry>>& EventHandlers() const { return eventHandlers_; }
+  const std::vector<std::unique_ptr<TTimerTriggerEntry>>& TimerTriggerList() const { return timerTriggerList_; }
+  const std::vector<std::unique_ptr<TDataTriggerEntry>>& DataTriggerList() const { return dataTriggerList_; }
+  const std::vector<std::unique_ptr<TStatusTriggerEntry>>& StatusTriggerList() const { return statusTriggerList_; }
 
  protected:
   // A derived class's destructor calls this first, while its device
@@ -213,6 +224,21 @@ class TApdBaseDispatcher {
   uint32_t ReadBuffered(void* buffer, uint32_t count, bool take);
   bool HandlersInUse() const;
 
+  bool portHandlerActive_ = false;
+  bool handlersPresent_ = false;
+  bool statusHit_ = false;
+  bool availDispatching_ = false;
+  uint32_t handlerReadCount_ = 0;
+  uint32_t maxHandlerRead_ = 0;
+  bool handlersRemoved_ = false;
+  bool closePending_ = false;
+  std::vector<std::unique_ptr<TWindowHandlerEntry>> windowHandlers_;
+  std::vector<std::unique_ptr<TProcHandlerEntry>> procHandlers_;
+  std::vector<std::unique_ptr<TEventHandlerEntry>> eventHandlers_;
+  std::vector<std::unique_ptr<TTimerTriggerEntry>> timerTriggerList_;
+  std::vector<std::unique_ptr<TDataTriggerEntry>> dataTriggerList_;
+  std::vector<std::unique_ptr<TStatusTriggerEntry>> statusTriggerList_;
+  DispatchRing Ring;
   std::unique_ptr<DispatchLog> Log;
   uint32_t NextHandle = 1;
   bool ShutDown = false;
@@ -229,6 +255,14 @@ T* FindDispatcherOf(int32_t deviceId) {
 }
 void LockDispatcherList();
 void UnlockDispatcherList();
+// Holds the registry's lock for its scope.
+class DispatcherListLocked {
+ public:
+  DispatcherListLocked() { LockDispatcherList(); }
+  ~DispatcherListLocked() { UnlockDispatcherList(); }
+  DispatcherListLocked(const DispatcherListLocked&) = delete;
+  DispatcherListLocked& operator=(const DispatcherListLocked&) = delete;
+};
 // Every registered dispatcher slot, in order (entries may be null).
 std::vector<TApdBaseDispatcher*> DispatcherListSnapshot();
 size_t DispatcherListCount();

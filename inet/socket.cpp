@@ -161,10 +161,23 @@ void TmsSocket::EndOfPass() {
   if (SleepTime >= 0) Sleep(static_cast<DWORD>(SleepTime));
 }
 
-void TmsSocket::FinishLoop() {
+void TmsSocket::RunTransfer(const std::function<bool()>& finished, const std::function<Pass()>& pass) {
+  StartTimeOut();
+  while (!finished()) {
+    if (TimedOut()) {
+      StopTimeOut();
+      throw EmsTimedOutError();
+    }
+    if (StopRequested()) {
+      StopTimeOut();
+      throw EmsCanceledError();
+    }
+    const Pass done = pass();
+    if (done == Pass::Moved || done == Pass::MovedOn) ResetTimeOut();
+    if (done == Pass::Waiting) WaitForProgress();
+    if (done != Pass::MovedOn) EndOfPass();
+  }
   StopTimeOut();
-  if (TimedOut()) throw EmsTimedOutError();
-  if (StopRequested()) throw EmsCanceledError();
 }
 
 void TmsSocket::CheckResult(int result) {
@@ -180,22 +193,16 @@ void TmsSocket::SendBuffer(const void* buffer, size_t count) {
   const char* bytes = static_cast<const char*>(buffer);
   size_t sent = 0;
   bool done = false;  // a count of 0 is done after one send of 0 bytes
-  StartTimeOut();
-  while (!done && !TimedOut() && !StopRequested()) {
+  RunTransfer([&] { return done; }, [&] {
     size_t piece = count - sent < (1u << 30) ? count - sent : (1u << 30);
-    LastResult = ws.send(SocketHandle, bytes + sent, static_cast<int>(piece), static_cast<int>(Flags));
+    LastResult = ws.send(SocketHandle, bytes + sent, static_cast<int>(piece),
+                         static_cast<int>(Flags));
     CheckResult(LastResult);
-    if (LastResult >= 0) {
-      sent += static_cast<size_t>(LastResult);
-      ResetTimeOut();
-      done = sent >= count;
-    } else {
-      WaitForProgress();
-    }
-    EndOfPass();
-  }
-  if (!done) FinishLoop();
-  StopTimeOut();
+    if (LastResult < 0) return Pass::Waiting;
+    sent += static_cast<size_t>(LastResult);
+    done = sent >= count;
+    return Pass::Moved;
+  });
 }
 
 void TmsSocket::SendLine(const std::string& text) {
@@ -220,13 +227,13 @@ int TmsSocket::Receive(void* buffer, int length) {
 
 std::string TmsSocket::ReadLine() {
   std::string line;
-  StartTimeOut();
   bool done = false;
-  while (!done && !TimedOut()) {
-    LineBuffer::Status status = readAhead_.TakeLine(line);
+  RunTransfer([&] { return done; }, [&] {
+    const LineBuffer::Status status = readAhead_.TakeLine(line);
     if (status == LineBuffer::Status::Line) {
       lastLineComplete_ = true;
-      break;
+      done = true;
+      return Pass::MovedOn;
     }
     if (status == LineBuffer::Status::TooLong) {
       StopTimeOut();
@@ -236,28 +243,17 @@ std::string TmsSocket::ReadLine() {
     LastResult = WinsockBinding().recv(SocketHandle, room, static_cast<int>(kReceiveBlock),
                                        static_cast<int>(Flags));
     if (LastResult > 0) readAhead_.CommitAppend(static_cast<size_t>(LastResult));
-    if (StopRequested()) {
-      StopTimeOut();
-      throw EmsCanceledError();
-    }
     CheckResult(LastResult);
-    if (LastResult == 0) {
-      Closed = true;
-      line.clear();
-      readAhead_.TakeRest(line);
-      lastLineComplete_ = false;
-      done = true;
-    } else if (LastResult > 0) {
-      ResetTimeOut();
-      continue;  // cut the line before waiting again
-    } else {
-      WaitForProgress();
-    }
-    EndOfPass();
-  }
+    if (LastResult > 0) return Pass::MovedOn;  // cut the line before waiting again
+    if (LastResult < 0) return Pass::Waiting;
+    Closed = true;
+    line.clear();
+    readAhead_.TakeRest(line);
+    lastLineComplete_ = false;
+    done = true;
+    return Pass::Ended;
+  });
   if (SleepTime >= 0) Sleep(static_cast<DWORD>(SleepTime));
-  StopTimeOut();
-  if (TimedOut()) throw EmsTimedOutError();
   if (LogLines) LineLog.push_back(line);
   if (OnLineReceived) OnLineReceived(this, line);
   return line;
@@ -292,8 +288,7 @@ void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t off
   if (length > 0) stream.Reserve(stream.Position() + expected, most);
   long long received = 0;
   bool complete = false;
-  StartTimeOut();
-  while (!complete && !TimedOut()) {
+  RunTransfer([&] { return complete; }, [&] {
     size_t want = kReceiveBlock;
     if (static_cast<unsigned long long>(expected - received) < want) {
       want = static_cast<size_t>(expected - received);
@@ -302,35 +297,27 @@ void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t off
     char* target = reinterpret_cast<char*>(stream.Prepare(want));
     int result = ReceiveSome(target, static_cast<int>(want));
     stream.Commit(result > 0 ? static_cast<size_t>(result) : 0);
-    if (StopRequested()) {
-      StopTimeOut();
-      throw EmsCanceledError();
-    }
     CheckResult(result);
-    if (result > 0) {
-      received += result;
-      if (length < 0 && static_cast<unsigned long long>(received) > MaxReceiveSize) {
-        StopTimeOut();
-        throw EmsError("Response body too large (more than " + std::to_string(MaxReceiveSize) +
-                       " bytes)");
-      }
-      if (OnTransferProgress) {
-        // The share of this transfer (a chunk of a chunked body is one).
-        OnTransferProgress(this, length > 0 ? Percent(received, length) : -1,
-                           static_cast<int>(stream.Position()), -1);
-      }
-      ResetTimeOut();
-      complete = (length > 0 && received == length) || !IsStreamSocket();
-    } else if (result == 0) {
+    if (result < 0) return Pass::Waiting;
+    if (result == 0) {
       Closed = true;
       complete = true;
-    } else {
-      WaitForProgress();
+      return Pass::Ended;
     }
-    EndOfPass();
-  }
-  StopTimeOut();
-  if (!complete && TimedOut()) throw EmsTimedOutError();
+    received += result;
+    if (length < 0 && static_cast<unsigned long long>(received) > MaxReceiveSize) {
+      StopTimeOut();
+      throw EmsError("Response body too large (more than " + std::to_string(MaxReceiveSize) +
+                     " bytes)");
+    }
+    if (OnTransferProgress) {
+      // The share of this transfer (a chunk of a chunked body is one).
+      OnTransferProgress(this, length > 0 ? Percent(received, length) : -1,
+                         static_cast<int>(stream.Position()), -1);
+    }
+    complete = (length > 0 && received == length) || !IsStreamSocket();
+    return Pass::Moved;
+  });
   if (length > 0 && received < length) {
     throw EmsError("Connection closed after " + std::to_string(received) + " of " +
                    std::to_string(length) + " bytes");
@@ -447,14 +434,8 @@ void TmsClientSocket::Connect() {
       Connected = true;  // connected at once: no notification to wait for
     }
     if (IsStreamSocket() && !Blocking()) {
-      StartTimeOut();
-      while (!Connected && SocketError == 0 && !TimedOut() && !StopRequested()) {
-        WaitForMessage(kWaitSlice);
-      }
-      StopTimeOut();
+      RunTransfer([&] { return Connected || SocketError != 0; }, [] { return Pass::Waiting; });
       if (SocketError != 0) RaiseSocketError(SocketError);
-      if (TimedOut()) throw EmsTimedOutError();
-      if (StopRequested()) throw EmsCanceledError();
     }
   } catch (...) {
     CloseQuietly();

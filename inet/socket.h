@@ -129,18 +129,29 @@ class TmsSocket : public TmsSocketBase {
   void CloseQuietly();
   // Stops a loop: canceled by the caller or by the application's end.
   bool StopRequested() const;
-  // After a pass that made no progress in non-blocking mode: sleeps until
-  // the next notification or tick.
-  void WaitForProgress();
-  // After each pass: the message pump (non-blocking) and SleepTime.
-  void EndOfPass();
-  // The loop's end: a time-out or cancel is raised.
-  void FinishLoop();
+  // What one pass of a transfer loop did.
+  enum class Pass {
+    Moved,    // bytes moved: the time-out starts again, then the pass ends
+    MovedOn,  // bytes moved and more are at hand: the time-out starts again,
+              // the next pass follows at once
+    Waiting,  // nothing moved yet: wait for a notification, then the pass ends
+    Ended,    // the pass ends (the peer closed)
+  };
+  // The loop of every transfer, under the time counter. Each pass, in this
+  // order: the loop ends once `finished` holds; a time-out is raised; a
+  // stop is raised as a cancel; then `pass` runs. An exception from `pass`
+  // leaves the loop as it is.
+  void RunTransfer(const std::function<bool()>& finished, const std::function<Pass()>& pass);
   // A failed call of a transfer loop: raised unless the loop may go on.
   void CheckResult(int result);
 
  private:
   int ReceiveSome(char* buffer, int length);
+  // After a pass that made no progress in non-blocking mode: sleeps until
+  // the next notification or tick.
+  void WaitForProgress();
+  // After each pass: the message pump (non-blocking) and SleepTime.
+  void EndOfPass();
   LineBuffer readAhead_;
   bool lastLineComplete_ = true;
 };

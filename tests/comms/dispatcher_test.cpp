@@ -86,6 +86,14 @@ class ScriptedDispatcher : public TApdBaseDispatcher {
   }
   int32_t ProcessDevice() override { return 0; }
 
+  // Moves both ends of the empty ring to `position` by passing that many
+  // bytes through it.
+  void MoveRingTo(uint32_t position) {
+    Feed(std::string(position, '.'));
+    FillDispatchBuffer();
+    Take(position);
+  }
+
   std::string Take(uint32_t count = 100000) {
     std::string out(count, '\0');
     out.resize(GetBlock(&out[0], count));
@@ -99,35 +107,38 @@ struct Heard {
 
 TEST(DispatchBuffer, CountsEmptyAndFullRings) {
   ScriptedDispatcher d;
-  d.BufferHead = d.BufferTail = 100;
+  d.MoveRingTo(100);
   EXPECT_EQ(d.BytesAvailable(), 0u);
-  d.BufferFull = true;
+  d.Feed(std::string(8192, 'f'));
+  d.FillDispatchBuffer();
+  ASSERT_EQ(d.BufferHead(), d.BufferTail());
   EXPECT_EQ(d.BytesAvailable(), 8192u);
 }
 
 TEST(DispatchBuffer, SecondReadWrapsToTheStartOfTheRing) {
   ScriptedDispatcher d;
-  d.BufferHead = d.BufferTail = d.ScanPos = d.LastAvailPos = 8000;
+  d.MoveRingTo(8000);
+  d.ScanPos = d.LastAvailPos = 8000;
   std::string data;
   for (int i = 0; i < 300; ++i) data += static_cast<char>('a' + i % 26);
   d.Feed(data);
   ASSERT_TRUE(d.FillDispatchBuffer());
-  EXPECT_EQ(d.BufferHead, 108u);
+  EXPECT_EQ(d.BufferHead(), 108u);
   EXPECT_EQ(d.BytesAvailable(), 300u);
   EXPECT_EQ(d.Take(), data);
-  EXPECT_EQ(d.BufferTail, 108u);
+  EXPECT_EQ(d.BufferTail(), 108u);
 }
 
 TEST(DispatchBuffer, FillsToFullAndStops) {
   ScriptedDispatcher d;
   d.Feed(std::string(9000, 'x'));
   ASSERT_TRUE(d.FillDispatchBuffer());
-  EXPECT_TRUE(d.BufferFull);
+  EXPECT_TRUE(d.BufferFull());
   EXPECT_EQ(d.BytesAvailable(), 8192u);
   EXPECT_TRUE(d.FillDispatchBuffer());  // full: nothing more is read
   EXPECT_EQ(d.Pending(), 808u);
   EXPECT_EQ(d.Take(8000).size(), 8000u);
-  EXPECT_FALSE(d.BufferFull);
+  EXPECT_FALSE(d.BufferFull());
   ASSERT_TRUE(d.FillDispatchBuffer());
   EXPECT_EQ(d.BytesAvailable(), 1000u);
 }
@@ -142,12 +153,13 @@ TEST(DispatchBuffer, FailedReadsCountAsNothing) {
   EXPECT_EQ(d.errorsReported, 1);
 
   ScriptedDispatcher w;
-  w.BufferHead = w.BufferTail = w.ScanPos = 8190;
+  w.MoveRingTo(8190);
+  w.ScanPos = 8190;
   w.Feed("ab");                       // fills up to the end of the ring
   w.script.push_back({"", -10054});   // the second read fails
   w.Feed("cdef");
   ASSERT_TRUE(w.FillDispatchBuffer());
-  EXPECT_EQ(w.BufferHead, 0u);
+  EXPECT_EQ(w.BufferHead(), 0u);
   EXPECT_EQ(w.BytesAvailable(), 2u);
   EXPECT_EQ(w.errorsReported, 1);
   ASSERT_TRUE(w.FillDispatchBuffer());
@@ -251,8 +263,8 @@ TEST_F(Listening, HandlersRemovedDuringADeliveryAreSkippedThenFreed) {
   d.RegisterEventHandler([&second](uint32_t, uint32_t, uint32_t) { ++second; });
   EXPECT_TRUE(d.Notify(NoticeTimerTrigger, 1, 0));
   EXPECT_EQ(second, 0);
-  EXPECT_EQ(d.EventHandlers.size(), 2u);
-  EXPECT_TRUE(d.HandlersPresent);
+  EXPECT_EQ(d.EventHandlers().size(), 2u);
+  EXPECT_TRUE(d.HandlersPresent());
 }
 
 TEST_F(Listening, CloseInsideANoticeStopsTheDeliveryAndReleasesAfterThePass) {
@@ -261,7 +273,7 @@ TEST_F(Listening, CloseInsideANoticeStopsTheDeliveryAndReleasesAfterThePass) {
   d.RegisterEventHandler([this, trigger](uint32_t n, uint32_t v2, uint32_t) {
     if (n == NoticeDataTrigger && v2 == static_cast<uint32_t>(trigger)) {
       d.CloseDispatcher();
-      EXPECT_TRUE(d.DispatchBuffer != nullptr);  // still there inside the delivery
+      EXPECT_TRUE(d.DispatchBuffer() != nullptr);  // still there inside the delivery
     }
   });
   d.RegisterEventHandler([&later](uint32_t, uint32_t, uint32_t) { ++later; });
@@ -269,7 +281,7 @@ TEST_F(Listening, CloseInsideANoticeStopsTheDeliveryAndReleasesAfterThePass) {
   d.Service();
   EXPECT_EQ(later, 0);
   EXPECT_EQ(d.closes, 1);
-  EXPECT_EQ(d.DispatchBuffer, nullptr);
+  EXPECT_EQ(d.DispatchBuffer(), nullptr);
 }
 
 TEST_F(Listening, TimerAndStatusTriggersFireOncePerArming) {
@@ -333,9 +345,9 @@ TEST_F(Listening, StatusTriggersWatchErrorsOutputAndEvents) {
     EXPECT_EQ(told[0].notice, NoticeStatusTrigger);
     EXPECT_EQ(told[0].value2, static_cast<uint32_t>(handle));
     EXPECT_EQ(told[0].value3, c.count);
-    EXPECT_EQ(t.StatusTriggerList[0]->Value, c.valueAfter);
-    EXPECT_FALSE(t.StatusTriggerList[0]->Armed);
-    EXPECT_FALSE(t.StatusHit);  // the pass has reset the hits
+    EXPECT_EQ(t.StatusTriggerList()[0]->Value, c.valueAfter);
+    EXPECT_FALSE(t.StatusTriggerList()[0]->Armed);
+    EXPECT_FALSE(t.StatusHit());  // the pass has reset the hits
     t.Service();
     EXPECT_EQ(told.size(), 1u);  // once per arming
     EXPECT_FALSE(t.StatusEventPending);

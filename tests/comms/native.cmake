@@ -3,6 +3,7 @@ native_test(NAME comms_core_native
           ${TREVALEX_ROOT}/tests/comms/ticks_test.cpp
           ${TREVALEX_ROOT}/tests/comms/trigger_match_test.cpp
           ${TREVALEX_ROOT}/tests/comms/dispatch_log_test.cpp
+          ${TREVALEX_ROOT}/tests/comms/dispatch_ring_test.cpp
           ${TREVALEX_ROOT}/tests/comms/telnet_filter_test.cpp
           ${TREVALEX_ROOT}/tests/comms/connection_test.cpp
           ${TREVALEX_ROOT}/tests/comms/system_text_test.cpp

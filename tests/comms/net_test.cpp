@@ -272,7 +272,7 @@ TEST(WinsockDispatcher, OwnerNoticeInsideADeliveryKeepsTheDeliveryGoing) {
     DeviceSocket->NotifyOwner(o.d.DeviceId, 77, 0);
     EXPECT_TRUE(o.d.Dispatching);
     o.d.CloseDispatcher();
-    EXPECT_NE(o.d.DispatchBuffer, nullptr);
+    EXPECT_NE(o.d.DispatchBuffer(), nullptr);
   });
   o.d.RegisterEventHandler([&later](uint32_t, uint32_t, uint32_t) { ++later; });
   Received(*o.c, "x");
@@ -280,7 +280,7 @@ TEST(WinsockDispatcher, OwnerNoticeInsideADeliveryKeepsTheDeliveryGoing) {
   EXPECT_TRUE(o.owner.Heard(77));
   EXPECT_EQ(later, 0);
   EXPECT_EQ(o.d.DeviceId, -1);
-  EXPECT_EQ(o.d.DispatchBuffer, nullptr);  // released at the end of the pass
+  EXPECT_EQ(o.d.DispatchBuffer(), nullptr);  // released at the end of the pass
   EXPECT_FALSE(o.d.Dispatching);
 }
 
@@ -410,7 +410,7 @@ TEST(WinsockDispatcher, AFailedPeerIsReportedOnceAndTheOwnerMayCloseOnIt) {
     EXPECT_EQ(s.owner.Errors(), 1u) << s.owner.Listed();
     if (closeOnError) {
       EXPECT_EQ(s.d.DeviceId, -1);
-      EXPECT_EQ(s.d.DispatchBuffer, nullptr);
+      EXPECT_EQ(s.d.DispatchBuffer(), nullptr);
       EXPECT_FALSE(s.d.DispatchStarted);
       EXPECT_EQ(DeviceSocket->ConnectionCount(), before);
     } else {
