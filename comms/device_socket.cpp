@@ -196,7 +196,7 @@ void TApdDeviceSocket::HandleError(int32_t socket, int32_t errorCode) {
     c->ReportedError = errorCode;
     NotifyOwner(c->OwnSocket, static_cast<WPARAM>(errorCode), 0);
   }
-  if (OnError) OnError(this, socket, errorCode);
+  if (onError) onError(this, socket, errorCode);
 }
 
 void TApdDeviceSocket::HandleRead(int32_t socket) {

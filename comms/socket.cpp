@@ -169,23 +169,23 @@ LRESULT TApdSocket::SocketWindowMessage(UINT message, WPARAM wParam, LPARAM lPar
 }
 
 void TApdSocket::HandleAccept(int32_t socket) {
-  if (OnAccept) OnAccept(this, socket);
+  if (onAccept) onAccept(this, socket);
 }
 void TApdSocket::HandleConnect(int32_t socket) {
-  if (OnConnect) OnConnect(this, socket);
+  if (onConnect) onConnect(this, socket);
 }
 void TApdSocket::HandleClose(int32_t socket) {
-  if (OnClose) OnClose(this, socket);
+  if (onClose) onClose(this, socket);
 }
 void TApdSocket::HandleRead(int32_t socket) {
-  if (OnRead) OnRead(this, socket);
+  if (onRead) onRead(this, socket);
 }
 void TApdSocket::HandleWrite(int32_t socket) {
-  if (OnWrite) OnWrite(this, socket);
+  if (onWrite) onWrite(this, socket);
 }
 void TApdSocket::HandleError(int32_t socket, int32_t errorCode) {
-  if (OnError)
-    OnError(this, socket, errorCode);
+  if (onError)
+    onError(this, socket, errorCode);
   else
     throw EApdSocketException::CreateForCode(errorCode);
 }

@@ -75,8 +75,8 @@ class TApdSocket {
   int32_t StartupError = 0;
   WSADATA WsaData = {};
 
-  TSocketEvent OnAccept, OnConnect, OnClose, OnRead, OnWrite;
-  TSocketErrorEvent OnError;
+  TSocketEvent onAccept, onConnect, onClose, onRead, onWrite;
+  TSocketErrorEvent onError;
 
   // Handles one notification (socket in wParam, event and error in lParam).
   void SocketNotify(WPARAM wParam, LPARAM lParam);

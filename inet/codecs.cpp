@@ -117,7 +117,7 @@ void TQuotedPrintable::Decode() {
       if (!soft) break;
     }
     Stream->Write(paragraph.data(), paragraph.size());
-    if (OnParagraph) OnParagraph();
+    if (onParagraph) onParagraph();
   }
 }
 

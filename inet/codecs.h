@@ -40,7 +40,7 @@ class TQuotedPrintable {
   static void DecodeLine(std::string& line);
 
   // Decodes all of Lines into Stream; stops between paragraphs when Canceled
-  // is set (by OnParagraph, which runs after each paragraph is written).
+  // is set (by onParagraph, which runs after each paragraph is written).
   // A paragraph of kParagraphLimit - 1 bytes or more raises EmsError
   // "Paragraph is too large".
   void Decode();
@@ -48,7 +48,7 @@ class TQuotedPrintable {
   MemoryStream* Stream;
   const std::vector<std::string>* Lines;
   bool Canceled = false;
-  std::function<void()> OnParagraph;
+  std::function<void()> onParagraph;
 };
 
 // Quoted-printable decoding of one short text: the decoded text up to its

@@ -62,15 +62,15 @@ bool TmsFTPClient::SetProperty(const std::string& name, const gui::formfile::Val
 bool TmsFTPClient::BindEvent(const std::string& event, const std::string& handler,
                              const gui::HandlerTable& table, int line) {
   if (event == "OnDataTransferStart") {
-    OnDataTransferStart = table.Get<void(gui::Object*)>(handler, event, line);
+    onDataTransferStart = table.Get<void(gui::Object*)>(handler, event, line);
   } else if (event == "OnDataTransferTerminate") {
-    OnDataTransferTerminate = table.Get<void(gui::Object*)>(handler, event, line);
+    onDataTransferTerminate = table.Get<void(gui::Object*)>(handler, event, line);
   } else if (event == "OnDataTransferProgress") {
-    OnDataTransferProgress = table.Get<void(gui::Object*, int)>(handler, event, line);
+    onDataTransferProgress = table.Get<void(gui::Object*, int)>(handler, event, line);
   } else if (event == "OnLineSent") {
-    OnLineSent = table.Get<void(gui::Object*, const std::string&)>(handler, event, line);
+    onLineSent = table.Get<void(gui::Object*, const std::string&)>(handler, event, line);
   } else if (event == "OnLineReceived") {
-    OnLineReceived = table.Get<void(gui::Object*, const std::string&)>(handler, event, line);
+    onLineReceived = table.Get<void(gui::Object*, const std::string&)>(handler, event, line);
   } else {
     return TmsClientSocket::BindEvent(event, handler, table, line);
   }

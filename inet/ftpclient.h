@@ -56,9 +56,9 @@ class TmsFTPClient : public TmsClientSocket {
   std::string UserName;
   std::string Password;
   TmsTransferType TransferType = ttBinary;
-  gui::NotifyEvent OnDataTransferStart;
-  gui::NotifyEvent OnDataTransferTerminate;
-  TmsDataTransferProgressEvent OnDataTransferProgress;
+  gui::NotifyEvent onDataTransferStart;
+  gui::NotifyEvent onDataTransferTerminate;
+  TmsDataTransferProgressEvent onDataTransferProgress;
   TmsFTPDirList DirList;
   TmsProxyType ProxyType = fpUserNoLogon;
   bool PassiveMode = false;

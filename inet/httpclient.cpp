@@ -170,9 +170,9 @@ int TmsHTTPClient::Get() {
   Connect();
   int status = -1;
   ThenDisconnect(*this, [&] {
-    if (OnSendingRequest) OnSendingRequest(this);
+    if (onSendingRequest) onSendingRequest(this);
     SendRequestHead("GET");
-    if (OnRequestSent) OnRequestSent(this);
+    if (onRequestSent) onRequestSent(this);
     status = ReadResponseHead();
     ReadResponseBody();
   });
@@ -184,7 +184,7 @@ int TmsHTTPClient::Post() {
   Connect();
   int status = -1;
   ThenDisconnect(*this, [&] {
-    if (OnSendingRequest) OnSendingRequest(this);
+    if (onSendingRequest) onSendingRequest(this);
     SendPostHead();
     SendPostData();
     status = ReadResponseHead();
@@ -192,7 +192,7 @@ int TmsHTTPClient::Post() {
       SendLine("");
       status = ReadResponseHead();
     }
-    if (OnRequestSent) OnRequestSent(this);
+    if (onRequestSent) onRequestSent(this);
     ReadResponseBody();
   });
   return status;
@@ -224,9 +224,9 @@ bool TmsHTTPClient::SetProperty(const std::string& name, const gui::formfile::Va
 bool TmsHTTPClient::BindEvent(const std::string& event, const std::string& handler,
                               const gui::HandlerTable& table, int line) {
   if (event == "OnSendingRequest") {
-    OnSendingRequest = table.Get<void(gui::Object*)>(handler, event, line);
+    onSendingRequest = table.Get<void(gui::Object*)>(handler, event, line);
   } else if (event == "OnRequestSent") {
-    OnRequestSent = table.Get<void(gui::Object*)>(handler, event, line);
+    onRequestSent = table.Get<void(gui::Object*)>(handler, event, line);
   } else {
     return TmsClientSocket::BindEvent(event, handler, table, line);
   }

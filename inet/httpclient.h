@@ -47,8 +47,8 @@ class TmsHTTPClient : public TmsClientSocket {
   std::string ProxyUserName, ProxyPassword;
   std::string ContentType = "application/x-www-form-urlencoded";
   std::string Boundary;
-  gui::NotifyEvent OnSendingRequest;
-  gui::NotifyEvent OnRequestSent;
+  gui::NotifyEvent onSendingRequest;
+  gui::NotifyEvent onRequestSent;
   // Most lines a response head may have.
   size_t MaxHeadLines = 500;
 

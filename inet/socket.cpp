@@ -112,21 +112,21 @@ LRESULT TmsSocket::SocketWindowProc(UINT, WPARAM wp, LPARAM lp) {
   if (SocketError != 0) return 0;
   switch (TmsWinsock::WSAGetSelectEvent(lp)) {
     case FD_READ:
-      if (OnReadReady) OnReadReady(this, 0);
+      if (onReadReady) onReadReady(this, 0);
       break;
     case FD_WRITE:
-      if (OnWriteReady) OnWriteReady(this, 0);
+      if (onWriteReady) onWriteReady(this, 0);
       break;
     case FD_OOB:
-      if (OnOutOfBand) OnOutOfBand(this, 0);
+      if (onOutOfBand) onOutOfBand(this, 0);
       break;
     case FD_CONNECT:
       Connected = true;
-      if (OnConnected) OnConnected(this);
+      if (onConnected) onConnected(this);
       break;
     case FD_CLOSE:
       Closed = true;
-      if (OnDisconnected) OnDisconnected(this);
+      if (onDisconnected) onDisconnected(this);
       break;
     default:
       break;
@@ -209,7 +209,7 @@ void TmsSocket::SendLine(const std::string& text) {
   std::string line = text + "\r\n";
   SendBuffer(line.data(), line.size());
   if (LogLines) LineLog.push_back(text);
-  if (OnLineSent) OnLineSent(this, text);
+  if (onLineSent) onLineSent(this, text);
 }
 
 int TmsSocket::ReceiveSome(char* buffer, int length) {
@@ -255,7 +255,7 @@ std::string TmsSocket::ReadLine() {
   });
   if (SleepTime >= 0) Sleep(static_cast<DWORD>(SleepTime));
   if (LogLines) LineLog.push_back(line);
-  if (OnLineReceived) OnLineReceived(this, line);
+  if (onLineReceived) onLineReceived(this, line);
   return line;
 }
 
@@ -266,8 +266,8 @@ void TmsSocket::SendStream(MemoryStream& stream, size_t offset) {
   do {
     got = stream.Read(buffer.data(), buffer.size());
     SendBuffer(buffer.data(), got);
-    if (OnTransferProgress) {
-      OnTransferProgress(this, Percent(static_cast<long long>(stream.Position()),
+    if (onTransferProgress) {
+      onTransferProgress(this, Percent(static_cast<long long>(stream.Position()),
                                        static_cast<long long>(stream.Size())),
                          static_cast<int>(stream.Position()), -1);
     }
@@ -310,9 +310,9 @@ void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t off
       throw EmsError("Response body too large (more than " + std::to_string(MaxReceiveSize) +
                      " bytes)");
     }
-    if (OnTransferProgress) {
+    if (onTransferProgress) {
       // The share of this transfer (a chunk of a chunked body is one).
-      OnTransferProgress(this, length > 0 ? Percent(received, length) : -1,
+      onTransferProgress(this, length > 0 ? Percent(received, length) : -1,
                          static_cast<int>(stream.Position()), -1);
     }
     complete = (length > 0 && received == length) || !IsStreamSocket();
@@ -373,16 +373,16 @@ void TmsSocket::Disconnect() {
     LastResult = kSocketError;
   }
   readAhead_.Clear();
-  if (OnDisconnected) OnDisconnected(this);
+  if (onDisconnected) onDisconnected(this);
   SocketHandle = kInvalidSocket;
 }
 
 bool TmsSocket::BindEvent(const std::string& event, const std::string& handler,
                           const gui::HandlerTable& table, int line) {
   if (event == "OnConnected") {
-    OnConnected = table.Get<void(gui::Object*)>(handler, event, line);
+    onConnected = table.Get<void(gui::Object*)>(handler, event, line);
   } else if (event == "OnDisconnected") {
-    OnDisconnected = table.Get<void(gui::Object*)>(handler, event, line);
+    onDisconnected = table.Get<void(gui::Object*)>(handler, event, line);
   } else {
     return TmsSocketBase::BindEvent(event, handler, table, line);
   }
@@ -406,7 +406,7 @@ void TmsClientSocket::SetProxy(const std::string& text) {
 
 void TmsClientSocket::Connect() {
   ResetState();
-  if (OnConnecting) OnConnecting(this);
+  if (onConnecting) onConnecting(this);
   const std::string& name = proxy_.empty() ? host_ : proxy_;
   int port = proxy_.empty() ? Port : ProxyPort;
   if (port < 1 || port > 65535) {
@@ -441,7 +441,7 @@ void TmsClientSocket::Connect() {
     CloseQuietly();
     throw;
   }
-  if (OnConnected) OnConnected(this);
+  if (onConnected) onConnected(this);
 }
 
 bool TmsClientSocket::SetProperty(const std::string& name, const gui::formfile::Value& value) {
@@ -462,9 +462,9 @@ bool TmsClientSocket::SetProperty(const std::string& name, const gui::formfile::
 bool TmsClientSocket::BindEvent(const std::string& event, const std::string& handler,
                                 const gui::HandlerTable& table, int line) {
   if (event == "OnConnecting") {
-    OnConnecting = table.Get<void(gui::Object*)>(handler, event, line);
+    onConnecting = table.Get<void(gui::Object*)>(handler, event, line);
   } else if (event == "OnTransferProgress") {
-    OnTransferProgress = table.Get<void(gui::Object*, int, int, int)>(handler, event, line);
+    onTransferProgress = table.Get<void(gui::Object*, int, int, int)>(handler, event, line);
   } else {
     return TmsSocket::BindEvent(event, handler, table, line);
   }

@@ -100,15 +100,15 @@ class TmsSocket : public TmsSocketBase {
   // line after each chunk, trailer fields skipped; at most MaxReceiveSize.
   void ReceiveChunked(MemoryStream& stream);
   bool IsStreamSocket() const { return SocketType == 1 && Protocol == 0; }
-  // Closes the socket and fires OnDisconnected; nothing without a socket.
+  // Closes the socket and fires onDisconnected; nothing without a socket.
   void Disconnect();
 
-  gui::NotifyEvent OnDisconnected;
-  gui::NotifyEvent OnConnected;
-  TmsProgressEvent OnTransferProgress;
-  TmsLineTransferEvent OnLineSent;
-  TmsLineTransferEvent OnLineReceived;
-  TmsSocketEvent OnReadReady, OnWriteReady, OnOutOfBand;
+  gui::NotifyEvent onDisconnected;
+  gui::NotifyEvent onConnected;
+  TmsProgressEvent onTransferProgress;
+  TmsLineTransferEvent onLineSent;
+  TmsLineTransferEvent onLineReceived;
+  TmsSocketEvent onReadReady, onWriteReady, onOutOfBand;
   uint32_t Flags = 0;
   bool LogLines = false;
   bool Canceled = false;
@@ -170,7 +170,7 @@ class TmsClientSocket : public TmsSocket {
   int Port = 0;  // 1..65535; 0 is refused by Connect
   int ProxyPort = 0;
   int DefaultPort = 0;
-  gui::NotifyEvent OnConnecting;
+  gui::NotifyEvent onConnecting;
 
   virtual int GetReplyCode(const std::string& line) { return 1; }
   // Opens the connection to Host:Port, or to Proxy:ProxyPort when a proxy

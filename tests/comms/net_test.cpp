@@ -153,7 +153,7 @@ TEST(SocketComponent, ReportsFailedCallsByEventOrException) {
   TApdSocket s;
   ASSERT_EQ(s.StartupError, 0);
   int errors = 0;
-  s.OnError = [&errors](TApdSocket*, int32_t, int32_t) { ++errors; };
+  s.onError = [&errors](TApdSocket*, int32_t, int32_t) { ++errors; };
   const int32_t listener = s.NewStreamSocket();
   ASSERT_EQ(s.BindAddress(listener, Loopback(23105)), 0);
   ASSERT_EQ(s.ListenOn(listener, 1), 0);
@@ -173,7 +173,7 @@ TEST(SocketComponent, ReportsFailedCallsByEventOrException) {
   const int32_t other = s.NewStreamSocket();
   EXPECT_EQ(s.BindAddress(other, Loopback(23105)), -1);
   EXPECT_EQ(errors, 1);
-  s.OnError = nullptr;
+  s.onError = nullptr;
   try {
     s.BindAddress(other, Loopback(23105));
     ADD_FAILURE() << "no exception";
@@ -189,12 +189,12 @@ TEST(SocketComponent, ReportsFailedCallsByEventOrException) {
 TEST(SocketComponent, RoutesNotificationsToEvents) {
   TApdSocket s;
   std::string log;
-  s.OnAccept = [&log](TApdSocket*, int32_t k) { log += "accept" + std::to_string(k) + " "; };
-  s.OnConnect = [&log](TApdSocket*, int32_t k) { log += "connect" + std::to_string(k) + " "; };
-  s.OnClose = [&log](TApdSocket*, int32_t k) { log += "close" + std::to_string(k) + " "; };
-  s.OnRead = [&log](TApdSocket*, int32_t k) { log += "read" + std::to_string(k) + " "; };
-  s.OnWrite = [&log](TApdSocket*, int32_t k) { log += "write" + std::to_string(k) + " "; };
-  s.OnError = [&log](TApdSocket*, int32_t k, int32_t code) { log += "error" + std::to_string(k) + ":" + std::to_string(code) + " "; };
+  s.onAccept = [&log](TApdSocket*, int32_t k) { log += "accept" + std::to_string(k) + " "; };
+  s.onConnect = [&log](TApdSocket*, int32_t k) { log += "connect" + std::to_string(k) + " "; };
+  s.onClose = [&log](TApdSocket*, int32_t k) { log += "close" + std::to_string(k) + " "; };
+  s.onRead = [&log](TApdSocket*, int32_t k) { log += "read" + std::to_string(k) + " "; };
+  s.onWrite = [&log](TApdSocket*, int32_t k) { log += "write" + std::to_string(k) + " "; };
+  s.onError = [&log](TApdSocket*, int32_t k, int32_t code) { log += "error" + std::to_string(k) + ":" + std::to_string(code) + " "; };
   const struct { WPARAM socket; LPARAM param; const char* log; } cases[] = {
       {5, FD_ACCEPT, "accept5 "}, {5, FD_CONNECT, "connect5 "}, {6, FD_CLOSE, "close6 "},
       {7, FD_READ, "read7 "},     {7, FD_WRITE, "write7 "},     {7, FD_OOB, ""},

@@ -199,11 +199,11 @@ TEST_F(DownloadTest, FtpEventsMoveTheProgressBar) {
   auto* bar = HttpProgressForm->Find<gui::ProgressBar>("ProgressBar");
   struct Case { gui::NotifyEvent* event; int position; };
   const Case cases[] = {
-      {&ftp->OnConnecting, 10},
-      {&ftp->OnConnected, 20},
-      {&ftp->OnDataTransferStart, 30},
-      {&ftp->OnDataTransferTerminate, 70},
-      {&ftp->OnDisconnected, 100},
+      {&ftp->onConnecting, 10},
+      {&ftp->onConnected, 20},
+      {&ftp->onDataTransferStart, 30},
+      {&ftp->onDataTransferTerminate, 70},
+      {&ftp->onDisconnected, 100},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(*c.event) << c.position;
@@ -363,8 +363,8 @@ TEST_F(ConnectTest, AnyFailureOfTheDownloadShowsMessage92AndAllowsAnotherTry) {
     SCOPED_TRACE(c.name);
     WWWConnectForm->WebHost = c.host;
     http->MaxReceiveSize = c.limit;
-    http->OnTransferProgress = nullptr;
-    if (c.raise) http->OnTransferProgress = [&c](gui::Object*, int, int, int) { c.raise(); };
+    http->onTransferProgress = nullptr;
+    if (c.raise) http->onTransferProgress = [&c](gui::Object*, int, int, int) { c.raise(); };
     seen.clear();
     EXPECT_NO_THROW(PressOk());
     ASSERT_EQ(seen.size(), 1u);
@@ -376,7 +376,7 @@ TEST_F(ConnectTest, AnyFailureOfTheDownloadShowsMessage92AndAllowsAnotherTry) {
     EXPECT_EQ(On("eng"), "(no key)");
   }
   http->MaxReceiveSize = limit;
-  http->OnTransferProgress = nullptr;
+  http->onTransferProgress = nullptr;
 }
 
 // Message 92 speaks the language of the family record the download used

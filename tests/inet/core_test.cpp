@@ -270,7 +270,7 @@ TEST(QuotedPrintable, Paragraphs) {
   std::vector<std::string> lines{"soft=", "break", "", "ends =3D", "here", "eof\x1A", "tail=3D"};
   TQuotedPrintable qp(&out, &lines);
   int paragraphs = 0;
-  qp.OnParagraph = [&] { ++paragraphs; };
+  qp.onParagraph = [&] { ++paragraphs; };
   qp.Decode();
   EXPECT_EQ(out.ToString(), "softbreak\r\n\r\nends =\r\nhere\r\neof\x1Atail=\r\n");
   EXPECT_EQ(paragraphs, 6);
@@ -278,7 +278,7 @@ TEST(QuotedPrintable, Paragraphs) {
   // Cancel between paragraphs.
   MemoryStream partial;
   TQuotedPrintable stop(&partial, &lines);
-  stop.OnParagraph = [&] { stop.Canceled = true; };
+  stop.onParagraph = [&] { stop.Canceled = true; };
   stop.Decode();
   EXPECT_EQ(partial.ToString(), "softbreak\r\n");
 

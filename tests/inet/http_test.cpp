@@ -213,7 +213,7 @@ TEST(Responses, LargeBodiesWithProgress) {
     client.SetTimeOut(10);
     client.SetURL(Url(path));
     int lastBytes = 0, lastPerc = 0, events = 0;
-    client.OnTransferProgress = [&](gui::Object* sender, int perc, int bytes, int lines) {
+    client.onTransferProgress = [&](gui::Object* sender, int perc, int bytes, int lines) {
       EXPECT_EQ(sender, &client);
       EXPECT_EQ(lines, -1);
       EXPECT_GE(bytes, lastBytes);
@@ -401,7 +401,7 @@ TEST(Cancel, FromAHandlerWhileTransferringOrWaiting) {
   TmsHTTPClient client;
   client.SetTimeOut(30);
   client.SetURL(Url("/big?50000000"));
-  client.OnTransferProgress = [&](gui::Object*, int, int bytes, int) {
+  client.onTransferProgress = [&](gui::Object*, int, int bytes, int) {
     if (bytes > 100000) client.Canceled = true;
   };
   Outcome o = Attempt([&] { client.Get(); });
@@ -430,14 +430,14 @@ TEST(Events, OrderOfGetAndPost) {
     client.SetURL(Url("/echo"));
     std::vector<std::string> events;
     size_t headLinesAtRequestSent = 99;
-    client.OnConnecting = [&](gui::Object*) { events.push_back("Connecting"); };
-    client.OnConnected = [&](gui::Object*) { events.push_back("Connected"); };
-    client.OnSendingRequest = [&](gui::Object*) { events.push_back("SendingRequest"); };
-    client.OnRequestSent = [&](gui::Object*) {
+    client.onConnecting = [&](gui::Object*) { events.push_back("Connecting"); };
+    client.onConnected = [&](gui::Object*) { events.push_back("Connected"); };
+    client.onSendingRequest = [&](gui::Object*) { events.push_back("SendingRequest"); };
+    client.onRequestSent = [&](gui::Object*) {
       events.push_back("RequestSent");
       headLinesAtRequestSent = client.Headers.Count();
     };
-    client.OnDisconnected = [&](gui::Object*) { events.push_back("Disconnected"); };
+    client.onDisconnected = [&](gui::Object*) { events.push_back("Disconnected"); };
     ASSERT_EQ(post ? client.Post() : client.Get(), 200);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "Disconnected");
@@ -459,7 +459,7 @@ TEST(Sockets, LinesAndStreamsOnARawConnection) {
   s.SetHost(kServer);
   s.LogLines = true;
   std::vector<std::string> received;
-  s.OnLineReceived = [&](gui::Object*, const std::string& line) { received.push_back(line); };
+  s.onLineReceived = [&](gui::Object*, const std::string& line) { received.push_back(line); };
   s.Connect();
   s.SendLine("GET /close HTTP/1.1");
   s.SendLine("");

@@ -287,7 +287,7 @@ TEST(ClientTexts, RefusedBeforeConnecting) {
     client.SetURL("http://127.0.0.1:18080/fixed");
     c.set(client);
     int connecting = 0;
-    client.OnConnecting = [&](gui::Object*) { ++connecting; };
+    client.onConnecting = [&](gui::Object*) { ++connecting; };
     std::string message = Raised<EmsError>([&] { client.Get(); });
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
     EXPECT_EQ(client.SocketHandle, kInvalidSocket);
@@ -300,7 +300,7 @@ TEST(ClientTexts, RefusedBeforeConnecting) {
 TEST(ClientTexts, DisconnectWithoutSocketDoesNothing) {
   TmsClientSocket s;
   int events = 0;
-  s.OnDisconnected = [&](gui::Object*) { ++events; };
+  s.onDisconnected = [&](gui::Object*) { ++events; };
   s.Disconnect();
   EXPECT_EQ(events, 0);
   EXPECT_EQ(s.SocketHandle, kInvalidSocket);
@@ -367,7 +367,7 @@ const char kLibraryForm[] = R"(object LibraryTestForm: TLibraryTestForm
     ProxyAuthorization = False
     ProxyPort = 0
     URL = 'http://www.example.com:81/news/tqneng.ini'
-    OnTransferProgress = HTTPClientTransferProgress
+    onTransferProgress = HTTPClientTransferProgress
   end
   object FTPClient: TmsFTPClient
     Version = '2.02'
@@ -382,8 +382,8 @@ const char kLibraryForm[] = R"(object LibraryTestForm: TLibraryTestForm
     TransferType = ttBinary
     ProxyPort = 0
     ProxyType = fpUserNoLogon
-    OnConnecting = FTPClientConnecting
-    OnDisconnected = FTPClientDisconnected
+    onConnecting = FTPClientConnecting
+    onDisconnected = FTPClientDisconnected
   end
 end
 )";
@@ -400,16 +400,16 @@ TEST(Components, LoadFromAFormResource) {
   EXPECT_EQ(http->Host(), "www.example.com");
   EXPECT_EQ(http->Port, 81);
   EXPECT_EQ(http->FileName(), "tqneng.ini");
-  ASSERT_TRUE(http->OnTransferProgress);
-  http->OnTransferProgress(http, 50, 1234, -1);
+  ASSERT_TRUE(http->onTransferProgress);
+  http->onTransferProgress(http, 50, 1234, -1);
   auto* ftp = form->Find<TmsFTPClient>("FTPClient");
   EXPECT_EQ(ftp->Host(), "ftp.example.com");
   EXPECT_TRUE(ftp->Blocking());
   EXPECT_EQ(ftp->Password, "pivlex");
   EXPECT_EQ(ftp->ServerType(), stAuto);
-  ASSERT_TRUE(ftp->OnConnecting);
-  ftp->OnConnecting(ftp);
-  ftp->OnDisconnected(ftp);
+  ASSERT_TRUE(ftp->onConnecting);
+  ftp->onConnecting(ftp);
+  ftp->onDisconnected(ftp);
   EXPECT_EQ(form->calls, (std::vector<std::string>{"Progress 1234", "Connecting", "Disconnected"}));
   gui::App().Reset();
 }
