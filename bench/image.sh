@@ -6,13 +6,9 @@
 # Needs a build with the image suite and the codec libraries:
 #   TREVALEX_BUILD=/work/main/build-image bench/image.sh [pages]
 set -euo pipefail
-source "$(dirname "$0")/../scripts/lib/env.sh"
+source "$(dirname "$0")/lib.sh"
 pages=${1:-20}
-[ -f "$BUILD/display.env" ] && source "$BUILD/display.env" && export DISPLAY
-cmake --build "$BUILD" --target image_bench imgfake_anno >/dev/null
-cd "$BUILD/bin"
-wineserver -p 2>/dev/null || true
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+bench_start image_bench imgfake_anno
 for mode in g4 lzw; do
   wine image_bench.exe "$mode" "$pages" "image_bench_$mode.tif" </dev/null
   tiffinfo "image_bench_$mode.tif" 2>/dev/null | grep -c '^TIFF Directory' | sed 's/^/pages in file (libtiff): /'

@@ -7,51 +7,31 @@
 #include <windows.h>
 #include <psapi.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
-#include "gui/application.h"
-#include "gui/form.h"
-#include "image/imagelib.h"
-#include "image/multiimage.h"
-#include "image/unit.h"
+#include "bench/image_support.h"
 
 namespace {
-
-class TBenchForm : public gui::Form {
- public:
-  TBenchForm() : Form("TBenchForm") {}
-};
 
 constexpr int kWidth = 2480, kHeight = 3508;  // A4 at 300 dpi
 
 // A page with a little of everything: margins, lines of "text", a grey
 // picture block (or black and white for the fax mode).
 HBITMAP MakePage(int number, bool blackAndWhite) {
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bmp = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bmp) return nullptr;
-  auto* p = static_cast<unsigned char*>(bits);
-  const int stride = ((kWidth * 24 + 31) / 32) * 4;
-  std::memset(p, 0xFF, size_t(stride) * kHeight);
-  for (int y = 300; y < kHeight - 300; ++y) {
-    unsigned char* row = p + size_t(y) * stride;
-    const bool textLine = (y / 40) % 2 == 0 && y < 2000;
-    for (int x = 250; x < kWidth - 250; ++x) {
-      unsigned char v = 0xFF;
+  return bench::MakePicture(kWidth, kHeight, [&](int x, int y, unsigned char* px) {
+    unsigned char v = 0xFF;
+    if (y >= 300 && y < kHeight - 300 && x >= 250 && x < kWidth - 250) {
+      const bool textLine = (y / 40) % 2 == 0 && y < 2000;
       if (textLine && ((x * 7 + y * 3 + number * 11) % 23) < 9) v = 0;
       if (y >= 2100 && y < 3000 && x >= 400 && x < 2000) {
         v = static_cast<unsigned char>((x + y + number * 17) % 256);
         if (blackAndWhite) v = v < 128 ? 0 : 0xFF;
       }
-      row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = v;
     }
-  }
-  return bmp;
+    px[0] = px[1] = px[2] = v;
+  });
 }
 
 double MegaBytes(SIZE_T bytes) { return double(bytes) / (1024.0 * 1024.0); }
@@ -71,15 +51,8 @@ int Run(int argc, char** argv) {
   const std::string file = argc > 3 ? argv[3] : "image_bench.tif";
   const bool g4 = mode == "g4";
 
-  gui::App().Initialize();
-  image::RegisterControls();
-  image::UnitStartup();
-  // Until our annotation library is built, the tests' stand-in serves.
-  if (::GetFileAttributesA("ilanot32.dll") == INVALID_FILE_ATTRIBUTES)
-    image::SetLibraryName(image::Library::Annotation, "imgfake_anno.dll");
-  auto* form = gui::App().CreateFormFromText<TBenchForm>(
-      "object BenchForm: TBenchForm\n  object PMultiImage1: TPMultiImage\n    Visible = False\n  end\nend\n");
-  auto* image = form->Find<image::TPMultiImage>("PMultiImage1");
+  const bench::ImageSuite suite;
+  auto* image = bench::CreateImageForm("", "    Visible = False\n").image;
   image->onIlibError = [](gui::Object*, int16_t code, const std::string& text, const char*) {
     std::fprintf(stderr, "error %d: %s\n", code, text.c_str());
   };
@@ -88,7 +61,6 @@ int Run(int argc, char** argv) {
   // load's memory is compared from the fifth page on.
   constexpr int kSteadyPage = 5;
 
-  using Clock = std::chrono::steady_clock;
   double saveTotal = 0, loadTotal = 0, secondPageMem = 0, lastPageMem = 0;
   std::printf("%s, %d pages of %dx%d\n", g4 ? "CCITT group 4" : "LZW", pages, kWidth, kHeight);
   std::printf("save page   ms   memory MB\n");
@@ -97,9 +69,9 @@ int Run(int argc, char** argv) {
     if (!page) { std::fprintf(stderr, "out of memory for page %d\n", i + 1); return 1; }
     image->Picture().SetHandle(page);
     image->TiffAppend = i > 0;
-    const auto t0 = Clock::now();
+    const auto t0 = bench::Clock::now();
     if (!image->SaveToTiff(file)) return 1;
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const double ms = bench::MillisecondsSince(t0);
     saveTotal += ms;
     const double mem = MegaBytes(Memory().PagefileUsage);
     if (i == 1) secondPageMem = mem;
@@ -110,9 +82,9 @@ int Run(int argc, char** argv) {
   std::printf("load page   ms   memory MB\n");
   for (int i = 0; i < pages; ++i) {
     image->SetTiffPage(int16_t(i));
-    const auto t0 = Clock::now();
+    const auto t0 = bench::Clock::now();
     image->SetImageName(file);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const double ms = bench::MillisecondsSince(t0);
     if (image->Picture().Empty()) return 1;
     loadTotal += ms;
     const double mem = MegaBytes(Memory().PagefileUsage);
@@ -128,16 +100,7 @@ int Run(int argc, char** argv) {
   std::printf("peak memory %.1f MB; growth: save page 2 to %d %+.1f MB, load page %d to %d %+.1f MB\n",
               MegaBytes(pmc.PeakPagefileUsage), pages, saveGrowth, kSteadyPage, pages,
               lastPageMem - secondPageMem);
-  gui::App().Reset();
-  image::UnitShutdown();
   return 0;
 }
 
-int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return bench::Main(argc, argv, Run); }

@@ -7,11 +7,7 @@
 # and the virtual scanner:
 #   TREVALEX_BUILD=/work/main/build-scanner bench/scan.sh [pages]
 set -euo pipefail
-source "$(dirname "$0")/../scripts/lib/env.sh"
+source "$(dirname "$0")/lib.sh"
 pages=${1:-10}
-[ -f "$BUILD/display.env" ] && source "$BUILD/display.env" && export DISPLAY
-cmake --build "$BUILD" --target scan_bench TolkTW32 VirtualScanner >/dev/null
-cd "$BUILD/bin"
-wineserver -p 2>/dev/null || true
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+bench_start scan_bench TolkTW32 VirtualScanner
 wine scan_bench.exe "$pages" </dev/null

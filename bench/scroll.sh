@@ -5,11 +5,7 @@
 # and their ratio (goal: at most 1.2). Not part of the tests.
 #   bench/scroll.sh [steps]
 set -euo pipefail
-source "$(dirname "$0")/../scripts/lib/env.sh"
+source "$(dirname "$0")/lib.sh"
 steps=${1:-60}
-[ -f "$BUILD/display.env" ] && source "$BUILD/display.env" && export DISPLAY
-cmake --build "$BUILD" --target scroll_bench imgfake_anno >/dev/null
-cd "$BUILD/bin"
-wineserver -p 2>/dev/null || true
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+bench_start scroll_bench imgfake_anno
 wine scroll_bench.exe "$steps" </dev/null

@@ -12,44 +12,25 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "bench/image_support.h"
 #include "gui/application.h"
-#include "gui/form.h"
-#include "image/imagelib.h"
-#include "image/multiimage.h"
-#include "image/unit.h"
+#include "gui/graphics.h"
 #include "image/viewlayout.h"
 
 namespace {
 
-class TBenchForm : public gui::Form {
- public:
-  TBenchForm() : Form("TBenchForm") {}
-};
-
 constexpr int kWidth = 2480, kHeight = 3508;  // A4 at 300 dpi
 
 HBITMAP MakePage() {
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bmp = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bmp) return nullptr;
-  auto* p = static_cast<unsigned char*>(bits);
-  const int stride = ((kWidth * 24 + 31) / 32) * 4;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      unsigned char* px = p + size_t(y) * stride + size_t(x) * 3;
-      px[0] = static_cast<unsigned char>(x);
-      px[1] = static_cast<unsigned char>(y);
-      px[2] = static_cast<unsigned char>((x ^ y) & 0xFF);
-    }
-  return bmp;
+  return bench::MakePicture(kWidth, kHeight, [](int x, int y, unsigned char* px) {
+    px[0] = static_cast<unsigned char>(x);
+    px[1] = static_cast<unsigned char>(y);
+    px[2] = static_cast<unsigned char>((x ^ y) & 0xFF);
+  });
 }
 
 double Median(std::vector<double> v) {
@@ -65,27 +46,20 @@ double Least(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_el
 
 int main(int argc, char** argv) {
   const int steps = argc > 1 ? std::max(2, std::atoi(argv[1])) : 60;
-  gui::App().Initialize();
-  image::RegisterControls();
-  image::UnitStartup();
-  if (::GetFileAttributesA("ilanot32.dll") == INVALID_FILE_ATTRIBUTES)
-    image::SetLibraryName(image::Library::Annotation, "imgfake_anno.dll");
-  auto* form = gui::App().CreateFormFromText<TBenchForm>(
-      "object BenchForm: TBenchForm\n  Left = 0\n  Top = 0\n  BorderStyle = bsNone\n"
-      "  ClientWidth = 800\n  ClientHeight = 600\n"
-      "  object PMultiImage1: TPMultiImage\n    Width = 800\n    Height = 600\n  end\nend\n");
-  auto* image = form->Find<image::TPMultiImage>("PMultiImage1");
+  const bench::ImageSuite suite;
+  const bench::ImageForm made = bench::CreateImageForm(
+      "  Left = 0\n  Top = 0\n  BorderStyle = bsNone\n  ClientWidth = 800\n  ClientHeight = 600\n",
+      "    Width = 800\n    Height = 600\n");
+  auto* image = made.image;
   HBITMAP page = MakePage();
   if (!page) {
     std::fprintf(stderr, "out of memory for the page\n");
     return 1;
   }
   image->Picture().SetHandle(page);
-  form->Show();
+  made.form->Show();
   gui::App().ProcessMessages();
 
-  using Clock = std::chrono::steady_clock;
-  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   HWND window = image->Handle();
   std::printf("page %dx%d in a control of %dx%d, %d steps per zoom\n", kWidth, kHeight, image->Width(),
               image->Height(), steps);
@@ -110,10 +84,10 @@ int main(int argc, char** argv) {
       for (int round = 0; round < 5; ++round)
         for (int i = 0; i < steps; ++i) {
           place(i);
-          const auto t0 = Clock::now();
+          const auto t0 = bench::Clock::now();
           step();
           ::GdiFlush();
-          times.push_back(ms(Clock::now() - t0));
+          times.push_back(bench::MillisecondsSince(t0));
         }
       gui::App().ProcessMessages();
     };
@@ -143,7 +117,5 @@ int main(int argc, char** argv) {
     std::printf("%4.1f   %8.3f %8.3f   %18.3f %8.3f   %10.2f %6.2f   %17.3f\n", zoom, p, pl, b, bl,
                 b > 0 ? p / b : 0.0, bl > 0 ? pl / bl : 0.0, w);
   }
-  gui::App().Reset();
-  image::UnitShutdown();
   return 0;
 }

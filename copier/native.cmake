@@ -1,11 +1,4 @@
 # Platform-free rules of the copier: profile values, paper sizes, fax search,
 # capability report, size percent, copy layout.
-add_library(native_copier STATIC
-  ${TREVALEX_ROOT}/copier/profile.cpp
-  ${TREVALEX_ROOT}/copier/papersizes.cpp
-  ${TREVALEX_ROOT}/copier/faxsearch.cpp
-  ${TREVALEX_ROOT}/copier/capsreport.cpp
-  ${TREVALEX_ROOT}/copier/sizepercent.cpp
-  ${TREVALEX_ROOT}/copier/state.cpp
-  ${TREVALEX_ROOT}/copier/copylayout.cpp
-  ${TREVALEX_ROOT}/copier/scanstop.cpp)
+native_library(native_copier DIR copier SOURCES
+  profile.cpp papersizes.cpp faxsearch.cpp capsreport.cpp sizepercent.cpp state.cpp copylayout.cpp scanstop.cpp)

@@ -75,24 +75,25 @@ void Bitmap::ForgetGraphic() {
 void Bitmap::SetHandle(HBITMAP bmp) {
   if (bmp == bmp_.Get() && kind_ == GraphicKind::Bitmap) return;
   ForgetGraphic();
-  if (bmp != bmp_.Get()) bmp_.Reset(bmp);
+  TakeRendering(bmp, GraphicKind::Bitmap);
+}
+
+void Bitmap::TakeRendering(HBITMAP rendering, GraphicKind kind) {
+  kind_ = kind;
+  if (rendering != bmp_.Get()) bmp_.Reset(rendering);
   Changed();
 }
 
 void Bitmap::SetIcon(HBITMAP rendering, HICON icon) {
   ForgetGraphic();
   icon_.Reset(icon);
-  kind_ = icon ? GraphicKind::Icon : GraphicKind::Bitmap;
-  if (rendering != bmp_.Get()) bmp_.Reset(rendering);
-  Changed();
+  TakeRendering(rendering, icon ? GraphicKind::Icon : GraphicKind::Bitmap);
 }
 
 void Bitmap::SetMetafile(HBITMAP rendering, HENHMETAFILE metafile) {
   ForgetGraphic();
   metafile_.Reset(metafile);
-  kind_ = metafile ? GraphicKind::Metafile : GraphicKind::Bitmap;
-  if (rendering != bmp_.Get()) bmp_.Reset(rendering);
-  Changed();
+  TakeRendering(rendering, metafile ? GraphicKind::Metafile : GraphicKind::Bitmap);
 }
 
 void Bitmap::TakeFrom(Bitmap& other) {

@@ -58,6 +58,8 @@ class Bitmap {
  private:
   void Changed() { if (onChange) onChange(); }
   void ForgetGraphic();
+  // Takes `rendering` as the bitmap shown for a graphic of `kind`.
+  void TakeRendering(HBITMAP rendering, GraphicKind kind);
   gui::BitmapHandle bmp_;
   gui::PaletteHandle palette_;
   GraphicKind kind_ = GraphicKind::Bitmap;

@@ -298,6 +298,30 @@ bool GetFileInfo(const std::string& fileName, FileInfo& info) {
   return true;
 }
 
+namespace {
+
+// Binds a reader entry, checks the file and takes the picture it read.
+// `refused`, when given, tells whether the entry ran without a fault and
+// still gave no picture.
+template <typename Proc, typename Call>
+bool ReadThrough(Library lib, const char* entryName, const std::string& fileName, Bitmap& bitmap, Call call,
+                 bool* refused = nullptr) {
+  Proc entry = nullptr;
+  if (!BindEntry(lib, entryName, entry)) return false;
+  if (!CheckFileForOperation(fileName)) return false;
+  SetProgressText("Reading " + fileName);
+  const std::string name = BoundedName(fileName);
+  HBITMAP bmp = nullptr;
+  HPALETTE pal = nullptr;
+  bool threw = false;
+  int16_t result = Guarded([&] { return call(entry, name.c_str(), &bmp, &pal); }, threw);
+  const bool ok = FinishRead(lib, result, threw, bmp, pal, bitmap);
+  if (refused) *refused = !ok && !threw;
+  return ok;
+}
+
+}  // namespace
+
 bool ReadImageFile(Reader reader, const std::string& fileName, int16_t bits, int16_t dither,
                    Bitmap& bitmap, void* data, ProgressProc progress) {
   struct Entry { const char* name; Library lib; };
@@ -308,31 +332,25 @@ bool ReadImageFile(Reader reader, const std::string& fileName, int16_t bits, int
       {"readjpgfile", Library::Codec}, {"readdxftoddb", Library::Dxf},
   };
   const Entry& e = kEntries[size_t(reader)];
-  FARPROC raw = nullptr;
-  if (!BindEntry(e.lib, e.name, raw)) return false;
-  if (!CheckFileForOperation(fileName)) return false;
-  SetProgressText("Reading " + fileName);
-  const std::string name = BoundedName(fileName);
-  HBITMAP bmp = nullptr;
-  HPALETTE pal = nullptr;
-  bool threw = false;
-  int16_t result = Guarded([&]() -> int16_t {
-    switch (reader) {
-      case Reader::Gif: {
-        int16_t frames = 0;
-        return reinterpret_cast<imagelib::ReadGifProc>(raw)(name.c_str(), bits, dither, &bmp, &pal,
-                                                            data, progress, 0, &frames);
-      }
-      case Reader::Jpg:
-        return reinterpret_cast<imagelib::ReadJpgProc>(raw)(name.c_str(), bits, 1, dither, &bmp,
-                                                            &pal, data, progress, 0);
-      default:
-        return reinterpret_cast<imagelib::ReadProc>(raw)(name.c_str(), bits, dither, &bmp, &pal,
-                                                         data, progress, 0);
-    }
-  }, threw);
-  const bool ok = FinishRead(e.lib, result, threw, bmp, pal, bitmap);
-  if (!ok && !threw && reader == Reader::Jpg) {
+  bool refused = false;
+  const bool ok = ReadThrough<FARPROC>(
+      e.lib, e.name, fileName, bitmap,
+      [&](FARPROC raw, const char* name, HBITMAP* bmp, HPALETTE* pal) -> int16_t {
+        switch (reader) {
+          case Reader::Gif: {
+            int16_t frames = 0;
+            return reinterpret_cast<imagelib::ReadGifProc>(raw)(name, bits, dither, bmp, pal, data, progress, 0,
+                                                                &frames);
+          }
+          case Reader::Jpg:
+            return reinterpret_cast<imagelib::ReadJpgProc>(raw)(name, bits, 1, dither, bmp, pal, data, progress,
+                                                                0);
+          default:
+            return reinterpret_cast<imagelib::ReadProc>(raw)(name, bits, dither, bmp, pal, data, progress, 0);
+        }
+      },
+      &refused);
+  if (refused && reader == Reader::Jpg) {
     // A failed JPEG read unloads the codec library (after its text was
     // read); the next call loads it again.
     LibrarySlot& slot = Slot(Library::Codec);
@@ -341,25 +359,6 @@ bool ReadImageFile(Reader reader, const std::string& fileName, int16_t bits, int
   }
   return ok;
 }
-
-namespace {
-
-// Binds a reader entry, checks the file and takes the picture it read.
-template <typename Proc, typename Call>
-bool ReadThrough(Library lib, const char* entryName, const std::string& fileName, Bitmap& bitmap, Call call) {
-  Proc entry = nullptr;
-  if (!BindEntry(lib, entryName, entry)) return false;
-  if (!CheckFileForOperation(fileName)) return false;
-  SetProgressText("Reading " + fileName);
-  const std::string name = BoundedName(fileName);
-  HBITMAP bmp = nullptr;
-  HPALETTE pal = nullptr;
-  bool threw = false;
-  int16_t result = Guarded([&] { return call(entry, name.c_str(), &bmp, &pal); }, threw);
-  return FinishRead(lib, result, threw, bmp, pal, bitmap);
-}
-
-}  // namespace
 
 bool ReadPcdFile(const std::string& fileName, int16_t bits, int16_t dither, int16_t pcdMode,
                  Bitmap& bitmap, void* data, ProgressProc progress) {

@@ -1,3 +1,2 @@
 # Platform-free rules of the image suite, built natively under sanitizers.
-add_library(native_image STATIC ${TREVALEX_ROOT}/image/imagerules.cpp ${TREVALEX_ROOT}/image/dibrules.cpp
-  ${TREVALEX_ROOT}/image/viewlayout.cpp ${TREVALEX_ROOT}/image/messagefile.cpp)
+native_library(native_image DIR image SOURCES imagerules.cpp dibrules.cpp viewlayout.cpp messagefile.cpp)

@@ -21,11 +21,11 @@
 namespace image {
 namespace {
 
+using namespace testing::colours;
 using testing::BoxRecorder;
 using testing::PixelAt;
 using testing::TImageHostForm;
-
-constexpr unsigned kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+using Capture = testing::WindowCapture;  // what the window shows now
 constexpr const char* kExceptionBox =
     "An exception error occured in the pelvaro dll. We recommend to exit the application and to restart it by "
     "clicking its icon!";
@@ -33,25 +33,21 @@ constexpr const char* kExceptionBox =
 typedef const char*(WINAPI* FxLogProc)();
 typedef void(WINAPI* FxResetProc)(int32_t mode, void(WINAPI* inside)());
 
-class Animations : public ::testing::Test {
+class Animations : public testing::HostFormTest {
  protected:
   void SetUp() override {
-    testing::UseFakeLibraries();
+    HostFormTest::SetUp();
     SetLibraryName(Library::Effects, "imgfake_effects.dll");
     folder_ = testing::OutputFolder("animation");
   }
   void TearDown() override {
     if (fx_) ::FreeLibrary(fx_);
-    gui::App().Reset();
-    testing::UseRealLibraries();
+    HostFormTest::TearDown();
     SetLibraryName(Library::Effects, "I3SPEC32.DLL");
   }
   // A shown control of width x height on white, with an error handler.
   TPMultiImage* Make(int width, int height) {
-    form_ = gui::App().CreateFormFromText<TImageHostForm>(testing::HostFormText(true));
-    auto* image = form_->Find<TPMultiImage>("PMultiImage1");
-    image->SetBounds(0, 0, width, height);
-    image->SetColor(gui::clWhite);
+    TPMultiImage* image = MakeHost(width, height);
     image->Show();
     form_->Show();
     Pump();
@@ -86,35 +82,12 @@ class Animations : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  // What the window shows now, read from its DC.
-  struct Capture {
-    explicit Capture(const TPMultiImage* image) {
-      HDC window = ::GetDC(image->Handle());
-      bitmap = ::CreateCompatibleBitmap(window, image->Width(), image->Height());
-      HDC mem = ::CreateCompatibleDC(window);
-      HGDIOBJ old = ::SelectObject(mem, bitmap);
-      ::BitBlt(mem, 0, 0, image->Width(), image->Height(), window, 0, 0, SRCCOPY);
-      ::SelectObject(mem, old);
-      ::DeleteDC(mem);
-      ::ReleaseDC(image->Handle(), window);
-    }
-    ~Capture() { ::DeleteObject(bitmap); }
-    unsigned At(int x, int y) const { return PixelAt(bitmap, x, y); }
-    HBITMAP bitmap;
-  };
-  static std::vector<unsigned> AllPixels(const TPMultiImage* image) {
-    Capture c(image);
-    std::vector<unsigned> out;
-    for (int y = 0; y < image->Height(); ++y)
-      for (int x = 0; x < image->Width(); ++x) out.push_back(c.At(x, y));
-    return out;
-  }
+  static std::vector<unsigned> AllPixels(const TPMultiImage* image) { return Capture(image).All(); }
   static void Post(const TPMultiImage* image, UINT msg, int times) {
     for (int i = 0; i < times; ++i) ::PostMessageA(image->Handle(), msg, 0, 0);
     Pump();
   }
 
-  TImageHostForm* form_ = nullptr;
   std::string folder_;
   HMODULE fx_ = nullptr;
 };

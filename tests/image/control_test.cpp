@@ -19,6 +19,7 @@
 namespace image {
 namespace {
 
+using testing::AnnoLog;
 using testing::BoxRecorder;
 using testing::Fixture;
 using testing::PixelAt;
@@ -26,31 +27,16 @@ using testing::TakeNotifications;
 using testing::TImageHostForm;
 
 typedef const char*(WINAPI* LogProc)();
-typedef void(WINAPI* ClearProc)();
 typedef int32_t(WINAPI* FireProc)();
 
-class Control : public ::testing::Test {
+class Control : public testing::HostFormTest {
  protected:
-  void SetUp() override { testing::UseFakeLibraries(); }
-  void TearDown() override {
-    gui::App().Reset();
-    testing::UseRealLibraries();
-  }
   // Builds the host form; the error handler is bound when asked.
   TPMultiImage* Make(bool errorHandler = true) {
-    form_ = gui::App().CreateFormFromText<TImageHostForm>(testing::HostFormText(errorHandler));
-    auto* image = form_->Find<TPMultiImage>("PMultiImage1");
+    TPMultiImage* image = MakeHost(errorHandler);
     TakeNotifications(image);
     AnnoLog(image);
     return image;
-  }
-  // The annotation stand-in's record of calls since the last look.
-  static std::string AnnoLog(const TPMultiImage* image) {
-    auto log = reinterpret_cast<LogProc>(::GetProcAddress(image->AnnoLib(), "FakeAnnoLog"));
-    auto clear = reinterpret_cast<ClearProc>(::GetProcAddress(image->AnnoLib(), "FakeAnnoClearLog"));
-    std::string s = log ? log() : "";
-    if (clear) clear();
-    return s;
   }
   static std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,7 +44,6 @@ class Control : public ::testing::Test {
     ss << in.rdbuf();
     return ss.str();
   }
-  TImageHostForm* form_ = nullptr;
 };
 
 TEST_F(Control, StartsWithThePublishedInitialValuesAndClampsItsPercentages) {

@@ -22,7 +22,7 @@ namespace {
 using testing::MakeQuadrantBitmap;
 using testing::PixelAt;
 
-constexpr unsigned kRed = 0xFF0000, kBlue = 0x0000FF, kBlack = 0x000000, kWhite = 0xFFFFFF;
+using namespace testing::colours;
 
 class PackedDib : public ::testing::Test {
  protected:

@@ -16,28 +16,23 @@
 namespace image {
 namespace {
 
+using namespace testing::colours;
+using testing::AnnoLog;
 using testing::MakeQuadrantBitmap;
 using testing::PixelAt;
 using testing::TImageHostForm;
 
-constexpr unsigned kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kBlack = 0x000000;
-constexpr unsigned kWhite = 0xFFFFFF, kUnpainted = 0xFF00FF;
-constexpr unsigned kQuadrants[4] = {kRed, kGreen, kBlue, kBlack};  // TL, TR, BL, BR
+constexpr unsigned kUnpainted = 0xFF00FF;
 
-class Display : public ::testing::Test {
+class Display : public testing::HostFormTest {
  protected:
-  void SetUp() override { testing::UseFakeLibraries(); }
   void TearDown() override {
     if (target_) ::DeleteObject(target_);
-    gui::App().Reset();
-    testing::UseRealLibraries();
+    HostFormTest::TearDown();
   }
   // A control of width x height (white) holding a quadrant bitmap.
   TPMultiImage* Make(int width, int height, int bitmapWidth, int bitmapHeight) {
-    form_ = gui::App().CreateFormFromText<TImageHostForm>(testing::HostFormText(true));
-    auto* image = form_->Find<TPMultiImage>("PMultiImage1");
-    image->SetBounds(0, 0, width, height);
-    image->SetColor(gui::clWhite);
+    TPMultiImage* image = MakeHost(width, height);
     image->Picture().SetHandle(MakeQuadrantBitmap(24, bitmapWidth, bitmapHeight, kQuadrants));
     return image;
   }
@@ -62,7 +57,6 @@ class Display : public ::testing::Test {
   }
   unsigned At(int x, int y) const { return PixelAt(target_, x, y); }
 
-  TImageHostForm* form_ = nullptr;
   HBITMAP target_ = nullptr;
 };
 
@@ -218,32 +212,16 @@ TEST_F(Display, AnEmptyControlIsFilledWithItsColour) {
 // right, bottom inclusive; left > right when there are none).
 struct Box { int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1; int count = 0; };
 Box BoxOf(HBITMAP bmp, unsigned colour) {
-  BITMAP bm{};
-  ::GetObjectA(bmp, sizeof bm, &bm);
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  std::vector<uint32_t> pixels(size_t(bm.bmWidth) * size_t(bm.bmHeight));
-  HDC screen = ::GetDC(nullptr);
-  ::GetDIBits(screen, bmp, 0, UINT(bm.bmHeight), pixels.data(), &bi, DIB_RGB_COLORS);
-  ::ReleaseDC(nullptr, screen);
+  const testing::Pixels pixels = testing::PixelsOf(bmp);
   Box b;
-  for (int y = 0; y < bm.bmHeight; ++y)
-    for (int x = 0; x < bm.bmWidth; ++x)
-      if ((pixels[size_t(y) * bm.bmWidth + x] & 0xFFFFFF) == colour) {
+  for (int y = 0; y < pixels.height; ++y)
+    for (int x = 0; x < pixels.width; ++x)
+      if (pixels.At(x, y) == colour) {
         b.left = std::min(b.left, x), b.right = std::max(b.right, x);
         b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
         ++b.count;
       }
   return b;
-}
-
-std::string AnnoLog(TPMultiImage* image, bool clear = true) {
-  using LogProc = const char*(WINAPI*)();
-  using ClearProc = void(WINAPI*)();
-  auto log = reinterpret_cast<LogProc>(::GetProcAddress(image->AnnoLib(), "FakeAnnoLog"));
-  const std::string text = log ? log() : "";
-  if (clear) reinterpret_cast<ClearProc>(::GetProcAddress(image->AnnoLib(), "FakeAnnoClearLog"))();
-  return text;
 }
 
 TEST_F(Display, RotatedTextTurnsAndCastsItsShadowTwoPixelsDownRight) {
@@ -361,12 +339,7 @@ TEST_F(Display, IconsAndMetafilesAreDrawnAsGraphicsAtTheirPlace) {
   ::DeleteObject(mask);
   ASSERT_NE(icon, nullptr);
 
-  HDC rec = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-  RECT square{0, 0, 100, 100};
-  HBRUSH blue = ::CreateSolidBrush(RGB(0, 0, 0xFF));
-  ::FillRect(rec, &square, blue);
-  ::DeleteObject(blue);
-  HENHMETAFILE emf = ::CloseEnhMetaFile(rec);
+  HENHMETAFILE emf = testing::BlueSquareMetafile(100, 100);
   ASSERT_NE(emf, nullptr);
 
   TPMultiImage* image = Make(64, 64, 10, 10);

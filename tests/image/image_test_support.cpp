@@ -53,6 +53,28 @@ BoxRecorder::BoxRecorder()
         d.Close(IDOK);
       }) {}
 
+TPMultiImage* HostFormTest::MakeHost(bool withErrorHandler) {
+  form_ = gui::App().CreateFormFromText<TImageHostForm>(HostFormText(withErrorHandler));
+  return form_->Find<TPMultiImage>("PMultiImage1");
+}
+
+TPMultiImage* HostFormTest::MakeHost(int width, int height) {
+  TPMultiImage* image = MakeHost(true);
+  image->SetBounds(0, 0, width, height);
+  image->SetColor(gui::clWhite);
+  return image;
+}
+
+std::string AnnoLog(const TPMultiImage* image, bool clear) {
+  using LogProc = const char*(WINAPI*)();
+  using ClearProc = void(WINAPI*)();
+  auto log = reinterpret_cast<LogProc>(::GetProcAddress(image->AnnoLib(), "FakeAnnoLog"));
+  auto clearLog = reinterpret_cast<ClearProc>(::GetProcAddress(image->AnnoLib(), "FakeAnnoClearLog"));
+  std::string text = log ? log() : "";
+  if (clear && clearLog) clearLog();
+  return text;
+}
+
 int TakeNotifications(const TPMultiImage* control) {
   int n = 0;
   MSG msg;
@@ -61,16 +83,30 @@ int TakeNotifications(const TPMultiImage* control) {
   return n;
 }
 
-unsigned PixelAt(HBITMAP bmp, int x, int y) {
+Pixels PixelsOf(HBITMAP bmp) {
   BITMAP bm{};
   ::GetObjectA(bmp, sizeof bm, &bm);
   BITMAPINFO bi{};
   bi.bmiHeader = {sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  std::vector<uint32_t> pixels(size_t(bm.bmWidth) * size_t(bm.bmHeight));
-  HDC dc = ::GetDC(nullptr);
-  ::GetDIBits(dc, bmp, 0, UINT(bm.bmHeight), pixels.data(), &bi, DIB_RGB_COLORS);
-  ::ReleaseDC(nullptr, dc);
-  return pixels[size_t(y) * size_t(bm.bmWidth) + size_t(x)] & 0xFFFFFF;
+  Pixels p;
+  p.width = bm.bmWidth;
+  p.height = bm.bmHeight;
+  p.colours.resize(size_t(bm.bmWidth) * size_t(bm.bmHeight));
+  {
+    const win::WindowDc screen(nullptr);
+    ::GetDIBits(screen.Get(), bmp, 0, UINT(bm.bmHeight), p.colours.data(), &bi, DIB_RGB_COLORS);
+  }
+  for (unsigned& c : p.colours) c &= 0xFFFFFF;
+  return p;
+}
+
+unsigned PixelAt(HBITMAP bmp, int x, int y) { return PixelsOf(bmp).At(x, y); }
+
+WindowCapture::WindowCapture(const TPMultiImage* image) {
+  const win::WindowDc window(image->Handle());
+  bitmap_.Reset(::CreateCompatibleBitmap(window.Get(), image->Width(), image->Height()));
+  const win::BitmapDc copy(window.Get(), bitmap_.Get());
+  ::BitBlt(copy.Get(), 0, 0, image->Width(), image->Height(), window.Get(), 0, 0, SRCCOPY);
 }
 
 HBITMAP MakeQuadrantBitmap(int bits, int width, int height, const unsigned (&quadrants)[4]) {
@@ -99,6 +135,15 @@ HBITMAP MakeQuadrantBitmap(int bits, int width, int height, const unsigned (&qua
   ::SelectObject(dc, old);
   ::DeleteDC(dc);
   return bmp;
+}
+
+HENHMETAFILE BlueSquareMetafile(int width, int height) {
+  HDC rec = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  RECT square{0, 0, width, height};
+  HBRUSH blue = ::CreateSolidBrush(RGB(0, 0, 0xFF));
+  ::FillRect(rec, &square, blue);
+  ::DeleteObject(blue);
+  return ::CloseEnhMetaFile(rec);
 }
 
 std::string Fixture(const std::string& name) { return "image-fixtures\\" + name; }

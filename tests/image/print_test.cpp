@@ -72,11 +72,7 @@ class PrintImage : public ::testing::Test {
     ASSERT_NE(set, nullptr);
     set(marked);
   }
-  std::string AnnoLog() {
-    using LogProc = const char*(WINAPI*)();
-    auto log = reinterpret_cast<LogProc>(::GetProcAddress(image_->AnnoLib(), "FakeAnnoLog"));
-    return log ? log() : "";
-  }
+  std::string AnnoLog() { return testing::AnnoLog(image_, false); }
   // Starts a document title afresh: no PDF of that name is left over.
   static void Title(const std::string& title) {
     for (std::string old; !(old = Spooled(title)).empty();)

@@ -23,12 +23,11 @@
 namespace image {
 namespace {
 
+using namespace testing::colours;
 using testing::MakeQuadrantBitmap;
 using testing::PixelAt;
 
-constexpr unsigned kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kBlack = 0x000000;
-constexpr unsigned kWhite = 0xFFFFFF, kCyan = 0x00FFFF;
-constexpr unsigned kQuadrants[4] = {kRed, kGreen, kBlue, kBlack};  // TL, TR, BL, BR
+constexpr unsigned kCyan = 0x00FFFF;
 constexpr unsigned kOther[4] = {kWhite, kBlue, kGreen, kRed};
 
 // A packed 24-bit DIB (bottom-up rows) with quadrants as MakeQuadrantBitmap.
@@ -95,15 +94,6 @@ ClipDib ReadClipboardDib(HWND owner) {
   return r;
 }
 
-// An enhanced metafile of a blue square of 30 x 20.
-HENHMETAFILE BlueSquareMetafile() {
-  HDC rec = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-  RECT square{0, 0, 30, 20};
-  HBRUSH blue = ::CreateSolidBrush(RGB(0, 0, 0xFF));
-  ::FillRect(rec, &square, blue);
-  ::DeleteObject(blue);
-  return ::CloseEnhMetaFile(rec);
-}
 
 // Handles messages until done() holds or about 10 s went by.
 bool PumpUntil(const std::function<bool()>& done) {
@@ -183,13 +173,8 @@ class TScreenForm : public gui::Form {
   }
 };
 
-class Screen : public ::testing::Test {
+class Screen : public testing::StandInTest {
  protected:
-  void SetUp() override { testing::UseFakeLibraries(); }
-  void TearDown() override {
-    gui::App().Reset();
-    testing::UseRealLibraries();
-  }
   // A control of width x height at (left, top) of a shown form, white,
   // holding a quadrant bitmap, with the keyboard focus.
   TPMultiImage* Make(int width, int height, int bitmapWidth, int bitmapHeight, int left = 0, int top = 0) {
@@ -221,19 +206,7 @@ class Screen : public ::testing::Test {
     }
   }
   // The control's pixels as the window shows them (GetDC and BitBlt).
-  unsigned ScreenAt(int x, int y) {
-    HDC window = ::GetDC(image_->Handle());
-    HBITMAP copy = ::CreateCompatibleBitmap(window, image_->Width(), image_->Height());
-    HDC dc = ::CreateCompatibleDC(window);
-    HGDIOBJ old = ::SelectObject(dc, copy);
-    ::BitBlt(dc, 0, 0, image_->Width(), image_->Height(), window, 0, 0, SRCCOPY);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    ::ReleaseDC(image_->Handle(), window);
-    const unsigned c = PixelAt(copy, x, y);
-    ::DeleteObject(copy);
-    return c;
-  }
+  unsigned ScreenAt(int x, int y) { return testing::WindowCapture(image_).At(x, y); }
   // Where a part of the control lies, in the control's client coordinates.
   static RECT BoundsOf(gui::Control& part) {
     RECT r{};
@@ -247,14 +220,7 @@ class Screen : public ::testing::Test {
     ::GetScrollInfo(bar.Handle(), SB_CTL, &si);
     return si.nMax;
   }
-  std::string AnnoLog(bool clear = true) {
-    using LogProc = const char*(WINAPI*)();
-    using ClearProc = void(WINAPI*)();
-    auto log = reinterpret_cast<LogProc>(::GetProcAddress(image_->AnnoLib(), "FakeAnnoLog"));
-    const std::string text = log();
-    if (clear) reinterpret_cast<ClearProc>(::GetProcAddress(image_->AnnoLib(), "FakeAnnoClearLog"))();
-    return text;
-  }
+  std::string AnnoLog() { return testing::AnnoLog(image_); }
 
   // Real input through the system, then the message loop.
   static void Keys(std::initializer_list<WORD> chord) {
@@ -697,7 +663,7 @@ int ImageTestChild(int argc, char** argv) {
   } else if (mode == "put-emf") {
     if (!::OpenClipboard(owner)) return 3;
     ::EmptyClipboard();
-    const bool ok = ::SetClipboardData(CF_ENHMETAFILE, BlueSquareMetafile()) != nullptr;
+    const bool ok = ::SetClipboardData(CF_ENHMETAFILE, image::testing::BlueSquareMetafile(30, 20)) != nullptr;
     ::CloseClipboard();
     if (!ok) return 4;
     ::SetEvent(ready);
