@@ -367,7 +367,7 @@ const char kLibraryForm[] = R"(object LibraryTestForm: TLibraryTestForm
     ProxyAuthorization = False
     ProxyPort = 0
     URL = 'http://www.example.com:81/news/tqneng.ini'
-    onTransferProgress = HTTPClientTransferProgress
+    OnTransferProgress = HTTPClientTransferProgress
   end
   object FTPClient: TmsFTPClient
     Version = '2.02'
@@ -382,8 +382,8 @@ const char kLibraryForm[] = R"(object LibraryTestForm: TLibraryTestForm
     TransferType = ttBinary
     ProxyPort = 0
     ProxyType = fpUserNoLogon
-    onConnecting = FTPClientConnecting
-    onDisconnected = FTPClientDisconnected
+    OnConnecting = FTPClientConnecting
+    OnDisconnected = FTPClientDisconnected
   end
 end
 )";
