@@ -24,6 +24,7 @@
 #include "gui/scrollbar.h"
 #include "gui/speedbutton.h"
 #include "gui/spinedit.h"
+#include "gui/trace.h"
 #include "image/imagelib.h"
 #include "image/multiimage.h"
 #include "scanner/tolk_api.h"
@@ -115,6 +116,7 @@ void SetUpScan() {
   state.ScanUseFeeder = Checked("SheetFeedCheckBox") && Checked("MultiPageCheckBox");
 
   FreeScannerLibrary();
+  trace::Span span("copy.scanner.load");
   HMODULE library = LoadLibraryA(ScannerLibrary().c_str());
   state.ScanLibrary = library;
   state.ScanEntry = library ? reinterpret_cast<void*>(GetProcAddress(
@@ -139,7 +141,10 @@ void ScanOnce() {
 
 void EndScan() {
   CopierState& state = State();
-  FreeScannerLibrary();
+  {
+    trace::Span span("copy.scanner.free");
+    FreeScannerLibrary();
+  }
   if (state.PageArrived && Checked("MultiPageCheckBox") && state.PagesReceived > 1) {
     image::TiffInfo info;
     if (image::GetTiffInfo(state.TempTiffPath, 0, info)) state.ScannedHeight = info.height;
@@ -181,6 +186,7 @@ void TakePage(uint32_t bitmap) {
   const bool multiPage = Checked("MultiPageCheckBox");
   if (multiPage && state.PagesReceived == 1) {
     img->TiffAppend = false;
+    trace::Span span("copy.tiff.save");
     if (!img->SaveToTiff(state.TempTiffPath)) {
       DeleteObject(page);
       TempTiffWriteFailed(1);
@@ -193,6 +199,7 @@ void TakePage(uint32_t bitmap) {
   img->Picture().SetHandle(page);
   if (multiPage && state.PagesReceived > 1) {
     img->TiffAppend = state.AppendNextPage;
+    trace::Span span("copy.tiff.save");
     if (!img->SaveToTiff(state.TempTiffPath)) {
       TempTiffWriteFailed(state.PagesReceived - 1);
       state.PageArrived = true;
@@ -275,6 +282,7 @@ void RunCopyJob() {
     formlib::ShowNumberedMessage(7, kProductKey);
     return;
   }
+  trace::Span span("copy.job");
   PrintStage(kStageReset);
   SetFormBusy(true);
   ScanRoutine(2);
@@ -282,6 +290,7 @@ void RunCopyJob() {
   ScanPages();
   PrintStage(kStageFinish);
   SetFormBusy(false);
+  trace::Value("copy.peak_memory_kb", trace::PeakMemoryKb());
 }
 
 void CopyButtonPressed() {

@@ -2,6 +2,7 @@
 
 #include "formlib/libraryform.h"
 #include "gui/application.h"
+#include "gui/trace.h"
 
 namespace copier {
 
@@ -13,6 +14,7 @@ void PrepareApplication() {
   app.Initialize();
   app.SetTitle(kApplicationTitle);
   app.SetHelpFile(kApplicationHelpFile);
+  trace::Span span("startup.form.LibraryForm");
   if (!app.Terminated()) app.CreateForm<formlib::TLibraryForm>(&formlib::LibraryForm);
 }
 

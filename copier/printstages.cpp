@@ -16,6 +16,7 @@
 #include "gui/radiogroup.h"
 #include "gui/speedbutton.h"
 #include "gui/spinedit.h"
+#include "gui/trace.h"
 #include "image/multiimage.h"
 
 namespace copier {
@@ -40,8 +41,12 @@ void CloseProgress() {
 
 void PrintCurrentImage() {
   CopierState& state = State();
-  if (state.PagesPrinted > 0) gui::Printer().NewPage();
+  if (state.PagesPrinted > 0) {
+    trace::Span span("copy.print.spool");
+    gui::Printer().NewPage();
+  }
   gui::App().ProcessMessages();
+  trace::Span span("copy.print.spool");
   if (!state.CancelRequested) Image()->PrintImage(0, 0, state.PrintWidthPx, state.PrintHeightPx);
 }
 
@@ -50,6 +55,7 @@ void PrintCurrentImage() {
 void SelectPage(int32_t page) {
   const CopierState& state = State();
   if (state.PagesReceived <= 1) return;
+  trace::Span span("copy.tiff.reload");
   image::TPMultiImage* img = Image();
   img->SetTiffPage(static_cast<int16_t>(page - 1));
   img->SetImageName(state.TempTiffPath);
@@ -70,6 +76,7 @@ void BeginDocument() {
   ProgressForm->Find<gui::Image>("FaxImage")->SetVisible(fax);
   ProgressForm->Find<gui::Image>("PrinterImage")->SetVisible(!fax);
   ShowLabel(state.PrintingMsg);
+  trace::Span span("copy.print.spool");
   gui::Printer().BeginDoc();
   Gauge()->Hide();
   // A cancel that came during the scan does not stop the pages received
@@ -84,6 +91,7 @@ void Finish() {
   if (!state.CancelRequested && state.PagesPrinted >= 1) {
     Gauge()->Hide();
     ShowLabel(fax ? state.FaxSendingMsg : state.PrnSendingMsg);
+    trace::Span span("copy.print.spool");
     printer.EndDoc();
   } else if (printer.Printing()) {
     printer.Abort();

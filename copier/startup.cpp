@@ -26,6 +26,7 @@
 #include "gui/scrollbar.h"
 #include "gui/speedbutton.h"
 #include "gui/spinedit.h"
+#include "gui/trace.h"
 #include "image/multiimage.h"
 
 namespace copier {
@@ -187,35 +188,80 @@ void ResetCopierDefaults() {
 void StartUp() {
   CopierState& state = State();
   gui::Application& app = gui::App();
-  state.Language = formlib::ReadProductLanguage(kProduct, kVersion);
+  {
+    trace::Span span("startup.registry.language");
+    state.Language = formlib::ReadProductLanguage(kProduct, kVersion);
+  }
   if (app.Terminated()) return;
-  state.VersionNumber = formlib::ReadProductVersion(kProduct, kVersion);
+  {
+    trace::Span span("startup.registry.version");
+    state.VersionNumber = formlib::ReadProductVersion(kProduct, kVersion);
+  }
   if (app.Terminated()) return;
-  state.CompanyName = gui::IniFile("Orvanell.Ini").ReadString("Organisation", "Company Name", "Unknown");
-  gui::IniFile winIni("Win.Ini");
-  state.BWDpi = winIni.ReadInteger("Trevalex3", "BWDpi", 300);
-  state.GreyDpi = winIni.ReadInteger("Trevalex3", "GreyDpi", 150);
-  state.ColourDpi = winIni.ReadInteger("Trevalex3", "ColourDpi", 100);
+  {
+    trace::Span span("startup.ini.company_and_dpi");
+    state.CompanyName = gui::IniFile("Orvanell.Ini").ReadString("Organisation", "Company Name", "Unknown");
+    gui::IniFile winIni("Win.Ini");
+    state.BWDpi = winIni.ReadInteger("Trevalex3", "BWDpi", 300);
+    state.GreyDpi = winIni.ReadInteger("Trevalex3", "GreyDpi", 150);
+    state.ColourDpi = winIni.ReadInteger("Trevalex3", "ColourDpi", 100);
+  }
   gui::IniFile languageFile(DataFolder() + "Tr3.Lng");
 
   image::RegisterControls();
-  app.CreateForm<TTRForm>(&TRForm);
-  formlib::ShowWelcomeSplash(kProduct, kVersion);
-  app.CreateForm<TAboutForm>(&AboutForm);
-  app.CreateForm<TProgressForm>(&ProgressForm);
-  app.CreateForm<TNextPageForm>(&NextPageForm);
-  app.CreateForm<TCreditsForm>(&CreditsForm);
-  app.CreateForm<formlib::TWWWConnectForm>(&formlib::WWWConnectForm);
-
-  ApplyLanguageTexts(languageFile, state.Language);
-
-  state.NormalPrinterIndex = 0;
-  if (!gui::Printer().Printers().empty()) state.NormalPrinterIndex = gui::Printer().PrinterIndex();
-
-  OfferPaperSizes();
-  ResetCopierDefaults();
-  formlib::CloseWelcomeSplash();
-  ApplyBranding();
+  {
+    trace::Span span("startup.form.TRForm");
+    app.CreateForm<TTRForm>(&TRForm);
+  }
+  {
+    trace::Span span("startup.splash.show");
+    formlib::ShowWelcomeSplash(kProduct, kVersion);
+  }
+  {
+    trace::Span span("startup.form.AboutForm");
+    app.CreateForm<TAboutForm>(&AboutForm);
+  }
+  {
+    trace::Span span("startup.form.ProgressForm");
+    app.CreateForm<TProgressForm>(&ProgressForm);
+  }
+  {
+    trace::Span span("startup.form.NextPageForm");
+    app.CreateForm<TNextPageForm>(&NextPageForm);
+  }
+  {
+    trace::Span span("startup.form.CreditsForm");
+    app.CreateForm<TCreditsForm>(&CreditsForm);
+  }
+  {
+    trace::Span span("startup.form.WWWConnectForm");
+    app.CreateForm<formlib::TWWWConnectForm>(&formlib::WWWConnectForm);
+  }
+  {
+    trace::Span span("startup.language_texts");
+    ApplyLanguageTexts(languageFile, state.Language);
+  }
+  {
+    trace::Span span("startup.printer.current");
+    state.NormalPrinterIndex = 0;
+    if (!gui::Printer().Printers().empty()) state.NormalPrinterIndex = gui::Printer().PrinterIndex();
+  }
+  {
+    trace::Span span("startup.paper_sizes");
+    OfferPaperSizes();
+  }
+  {
+    trace::Span span("startup.defaults_and_fax_search");
+    ResetCopierDefaults();
+  }
+  {
+    trace::Span span("startup.splash.close");
+    formlib::CloseWelcomeSplash();
+  }
+  {
+    trace::Span span("startup.branding");
+    ApplyBranding();
+  }
   state.ProbeState = kProbeNotStarted;
 }
 

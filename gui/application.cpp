@@ -6,6 +6,7 @@
 
 #include "gui/dialogs.h"
 #include "gui/screen.h"
+#include "gui/trace.h"
 
 namespace gui {
 
@@ -51,17 +52,25 @@ void Application::DispatchOne(MSG& msg) {
 void Application::Run() {
   if (!mainForm_ || terminated_) return;
   try {
+    trace::Span span("startup.mainform.show");
     if (!mainForm_->Visible()) mainForm_->Show();
   } catch (const std::exception& e) {  // from the form's OnShow
     HandleException(e);
   }
+  bool painted = !trace::On();
   while (!terminated_) {
     MSG msg;
     if (::GetMessageW(&msg, nullptr, 0, 0) <= 0) {
       terminated_ = true;
       break;
     }
+    if (painted || msg.message != WM_PAINT || msg.hwnd != mainForm_->Handle()) {
+      DispatchOne(msg);
+      continue;
+    }
+    trace::Span span("startup.mainform.first_paint");
     DispatchOne(msg);
+    painted = true;
   }
 }
 
