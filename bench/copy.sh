@@ -21,10 +21,11 @@ BIN="$BUILD/bin"
 CXX=i686-w64-mingw32-g++-posix
 OUT="$BUILD/bench"
 mkdir -p "$OUT"
-$CXX -O2 -static -o "$OUT/copy_driver.exe" "$ROOT/bench/copy_driver.cpp"
+$CXX -O2 -static -o "$OUT/copy_driver.exe" "$ROOT/bench/copy_driver.cpp" -lgdi32
 $CXX -O2 -std=c++17 -static -I"$ROOT" -o "$OUT/copy_print.exe" "$ROOT/bench/copy_print.cpp" \
-  "$ROOT/copier/copylayout.cpp" "$ROOT/outside/virtualscanner/chart.cpp" \
-  "$ROOT/outside/virtualscanner/page_render.cpp" "$ROOT/outside/virtualscanner/profile.cpp"
+  "$ROOT/copier/copylayout.cpp" "$ROOT/copier/capsreport.cpp" "$ROOT/copier/profile.cpp" \
+  "$ROOT/outside/virtualscanner/chart.cpp" \
+  "$ROOT/outside/virtualscanner/page_render.cpp" "$ROOT/outside/virtualscanner/profile.cpp" -lgdi32 -lwinspool
 
 wineserver -p 2>/dev/null || true
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
