@@ -40,8 +40,15 @@ uint32_t TWsConnection::ReceiveOnce(bool& filledStretch) {
   return n;
 }
 
+namespace {
+// Held input that already answers any reader: with this much in the ring a
+// receive call (a round trip to the system) is put off until it runs low;
+// the bytes wait in the socket and come in the same order.
+constexpr uint32_t kHeldEnough = 8192;
+}  // namespace
+
 uint32_t TWsConnection::ReadInput(void* buffer, uint32_t size) {
-  if (Connected == 1) {
+  if (Connected == 1 && Input.Held() < std::max(size, kHeldEnough)) {
     bool filled = false;
     ReceiveOnce(filled);
     if (size == 0) return 0;
@@ -79,7 +86,7 @@ uint32_t TWsConnection::WriteOutput(const void* data, uint32_t length) {
 
 uint32_t TWsConnection::InputCount() {
   if (Input.Full()) return Input.Size();
-  if (Connected == 1) ReadInput(nullptr, 0);
+  if (Connected == 1 && Input.Held() < kHeldEnough) ReadInput(nullptr, 0);
   return Input.Held();
 }
 

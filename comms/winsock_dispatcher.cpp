@@ -138,16 +138,31 @@ int32_t TApdWinsockDispatcher::ServiceDevice(bool forced) {
     }
   } end{this};
   if (ClosePending || !DispatchBuffer) return 0;
-  RefreshStatus();
-  if (DeviceStatus.InQueueCount > 0) FillDispatchBuffer();
-  if (forced || Dispatching) {
-    if (LogEnabled) AddLogEntry(lkError, 0, 0, nullptr, 0);
-    return 0;
+  // While the handlers take what is delivered and the device holds more,
+  // one notification goes on to the next buffer's worth, as the passes of
+  // the following notifications would: each notification costs far more
+  // than the bytes one dispatch buffer moves.
+  constexpr int kPassesPerNotification = 16;
+  for (int pass = 0; pass < kPassesPerNotification; ++pass) {
+    RefreshStatus();
+    if (DeviceStatus.InQueueCount > 0) {
+      FillDispatchBuffer();
+    } else if (pass > 0) {
+      break;
+    }
+    if (forced || Dispatching) {
+      if (LogEnabled) AddLogEntry(lkError, 0, 0, nullptr, 0);
+      return 0;
+    }
+    const uint32_t tailBefore = BufferTail;
+    const bool fullBefore = BufferFull;
+    StatusHit = false;
+    while (CheckTriggers() && !ClosePending) {
+    }
+    if (StatusHit) ResetStatusHits();
+    const bool consumed = BufferTail != tailBefore || (fullBefore && !BufferFull);
+    if (ClosePending || !consumed || !DispatchStarted) break;
   }
-  StatusHit = false;
-  while (CheckTriggers() && !ClosePending) {
-  }
-  if (StatusHit) ResetStatusHits();
   return 0;
 }
 
