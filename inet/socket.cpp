@@ -292,6 +292,9 @@ void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t off
       want = static_cast<size_t>(length - received);
     }
     char* target = reinterpret_cast<char*>(stream.Prepare(want));
+    // Bytes already read ahead (the rest of a chunked body's block) cost no
+    // socket call, and a pass over them pumps no messages.
+    const bool fromSocket = !readAhead_.Available();
     int result = ReceiveSome(target, static_cast<int>(want));
     stream.Commit(result > 0 ? static_cast<size_t>(result) : 0);
     if (StopRequested()) {
@@ -319,7 +322,11 @@ void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t off
     } else {
       WaitForProgress();
     }
-    EndOfPass();
+    if (fromSocket) {
+      EndOfPass();
+    } else if (SleepTime >= 0) {
+      Sleep(static_cast<DWORD>(SleepTime));
+    }
   }
   StopTimeOut();
   if (!complete && TimedOut()) throw EmsTimedOutError();
