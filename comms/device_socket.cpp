@@ -13,13 +13,11 @@ TApdDeviceSocket* DeviceSocket = nullptr;
 // ------------------------------------------------------------ a connection
 
 TWsConnection::TWsConnection(TApdDeviceSocket* owner, uint32_t inSize, uint32_t outSize)
-    : Input(inSize), Output(outSize + 4096), Owner(owner) {
+    : Connection(*owner, inSize, outSize), Owner(owner) {
   OwnSocket = Owner->NewStreamSocket();
   Telnet.terminalType = Owner->TerminalType;
   SetConnected(0);
 }
-
-TWsConnection::~TWsConnection() = default;
 
 void TWsConnection::SetConnected(uint8_t value) {
   if (value == Connected) return;
@@ -28,89 +26,12 @@ void TWsConnection::SetConnected(uint8_t value) {
   if (Connected == 1 && Dispatcher) SetFlag(Dispatcher->ModemStatusBits, kModemCarrier);
 }
 
-uint32_t TWsConnection::ReceiveOnce(bool& filledStretch) {
-  filledStretch = false;
-  uint32_t room = 0;
-  uint8_t* at = Input.FreeStretch(room);
-  if (room == 0 || PeerSocket == -1) return 0;
-  const int32_t got = Owner->ReceiveData(PeerSocket, at, static_cast<int32_t>(room), 0);
-  const uint32_t n = got > 0 ? static_cast<uint32_t>(got) : 0;  // a failure counts as nothing
-  Input.Received(n);
-  filledStretch = n == room;
-  return n;
-}
-
-namespace {
-// Held input that already answers any reader: with this much in the ring a
-// receive call (a round trip to the system) is put off until it runs low;
-// the bytes wait in the socket and come in the same order.
-constexpr uint32_t kHeldEnough = 8192;
-}  // namespace
-
-uint32_t TWsConnection::ReadInput(void* buffer, uint32_t size) {
-  if (Connected == 1 && Input.Held() < std::max(size, kHeldEnough)) {
-    bool filled = false;
-    ReceiveOnce(filled);
-    if (size == 0) return 0;
-    // A stretch filled up to the ring's end: the rest of the room is at the start.
-    if (filled && !Input.Full()) ReceiveOnce(filled);
-  }
-  if (size == 0) return 0;
-  return Input.Deliver(static_cast<uint8_t*>(buffer), size, Telnet, this);
-}
-
-void TWsConnection::DrainSocket() {
-  for (int rounds = 0; rounds < 64 && !Input.Full(); ++rounds) {
-    bool filled = false;
-    if (ReceiveOnce(filled) == 0) break;
-  }
-}
-
-uint32_t TWsConnection::WriteOutput(const void* data, uint32_t length) {
-  uint32_t accepted = 0;
-  if (length > 0 && data != nullptr)
-    accepted = Output.Queue(static_cast<const uint8_t*>(data), length, Telnet.telnetMode, Telnet.binaryMode);
-  // Only what the ring took counts as written.
-  BytesWritten += accepted;
-  if (PeerSocket == -1) return accepted;  // not connected yet: stays queued
-  for (int sends = 0; sends < 2; ++sends) {
-    uint32_t n = 0;
-    const uint8_t* p = Output.PendingStretch(n);
-    if (n == 0) break;
-    const int32_t sent = Owner->SendData(PeerSocket, p, static_cast<int32_t>(n), 0);
-    if (sent > 0) Output.Sent(static_cast<uint32_t>(sent));
-    if (sent != static_cast<int32_t>(n)) break;
-  }
-  return accepted;
-}
-
-uint32_t TWsConnection::InputCount() {
-  if (Input.Full()) return Input.Size();
-  if (Connected == 1 && Input.Held() < kHeldEnough) ReadInput(nullptr, 0);
-  return Input.Held();
-}
-
-uint32_t TWsConnection::OutputCount() {
-  if (Connected != 1) return BytesWritten;
-  if (!Output.Empty()) {
-    WriteOutput(nullptr, 0);
-    return BytesWritten;
-  }
-  BytesWritten = 0;
-  return 0;
-}
-
-void TWsConnection::ResetInput() { Input.Reset(); }
-void TWsConnection::ResetOutput() { Output.Reset(); }
-
 int32_t TWsConnection::CloseSockets() {
-  if (!ClientMode && PeerSocket != -1) Owner->CloseSock(PeerSocket);
-  Owner->CloseSock(OwnSocket);
+  const int32_t peer = PeerSocket, own = OwnSocket;
+  ForgetSockets();
+  if (!ClientMode && peer != -1) Owner->CloseSock(peer);
+  if (own != -1) Owner->CloseSock(own);
   return 0;
-}
-
-void TWsConnection::SendTelnet(const uint8_t* bytes, uint32_t count) {
-  if (PeerSocket != -1) Owner->SendData(PeerSocket, bytes, static_cast<int32_t>(count), 0);
 }
 
 void TWsConnection::LogTelnet(uint8_t subKind, uint32_t value, const void* data, uint32_t length) {
@@ -129,7 +50,7 @@ TApdDeviceSocket::~TApdDeviceSocket() {
 
 TWsConnection* TApdDeviceSocket::AddConnection(uint32_t inSize, uint32_t outSize) {
   Locked lock(ConnectionLock);
-  Connections.push_back(std::make_unique<TWsConnection>(this, inSize, outSize));
+  Connections.push_back(std::make_shared<TWsConnection>(this, inSize, outSize));
   return Connections.back().get();
 }
 
@@ -149,20 +70,30 @@ size_t TApdDeviceSocket::ConnectionCount() {
   return Connections.size();
 }
 
-TWsConnection* TApdDeviceSocket::FindConnection(int32_t socket) {
+std::shared_ptr<TWsConnection> TApdDeviceSocket::HoldConnection(int32_t socket) {
   Locked lock(ConnectionLock);
   // The cache answers only while the connection still uses that socket.
   if (CachedConnection != nullptr && socket == CachedSocket &&
       (CachedConnection->PeerSocket == socket || CachedConnection->OwnSocket == socket))
-    return CachedConnection;
+    return std::static_pointer_cast<TWsConnection>(CachedConnection->shared_from_this());
   for (auto& c : Connections) {
     if (c->PeerSocket == socket || c->OwnSocket == socket) {
       CachedSocket = socket;
       CachedConnection = c.get();
-      return c.get();
+      return c;
     }
   }
   return nullptr;
+}
+
+TWsConnection* TApdDeviceSocket::FindConnection(int32_t socket) { return HoldConnection(socket).get(); }
+
+int32_t TApdDeviceSocket::Receive(int32_t socket, void* buffer, int32_t length) {
+  return ReceiveData(socket, buffer, length, 0);
+}
+
+int32_t TApdDeviceSocket::Send(int32_t socket, const void* data, int32_t length) {
+  return SendData(socket, data, length, 0);
 }
 
 int32_t TApdDeviceSocket::ConnectionIdOf(int32_t socket) {
@@ -179,15 +110,19 @@ LRESULT TApdDeviceSocket::NotifyDispatcher(int32_t deviceId, LPARAM lParam) {
 LRESULT TApdDeviceSocket::NotifyOwner(int32_t deviceId, WPARAM wParam, LPARAM lParam) {
   auto* d = FindDispatcherOf<TApdWinsockDispatcher>(deviceId);
   if (d == nullptr) return 0;
+  // While the owner is told, a close it asks for waits for the end of the
+  // service pass, as from a handler; a notice given inside a delivery leaves
+  // the delivery's flag as it found it.
+  const bool wasDispatching = d->Dispatching;
   d->Dispatching = true;
   LRESULT result = 0;
   if (d->OwnerWindow != nullptr) result = SendMessageA(d->OwnerWindow, SocketNotifyMessage, wParam, lParam);
-  d->Dispatching = false;
+  d->Dispatching = wasDispatching;
   return result;
 }
 
 void TApdDeviceSocket::HandleAccept(int32_t socket) {
-  TWsConnection* c = FindConnection(socket);
+  const auto c = HoldConnection(socket);
   TApdWinsockDispatcher* d = c ? c->Dispatcher : nullptr;
   if (c == nullptr || d == nullptr) {
     TApdSocket::HandleAccept(socket);
@@ -206,8 +141,12 @@ void TApdDeviceSocket::HandleAccept(int32_t socket) {
     d->RemoteAddress = sockaddr_in{};
     return;
   }
+  // Whatever the filter was inside belonged to the previous peer.
+  c->StartSession();
   const LRESULT answer = NotifyOwner(socket, wnAccepted, static_cast<LPARAM>(d->RemoteAddress.sin_addr.s_addr));
-  if (answer == 1) {
+  if (c->PeerSocket == -1) {
+    // The owner closed the device while it was asked.
+  } else if (answer == 1) {
     c->SetConnected(1);
   } else {
     CloseSock(c->PeerSocket);
@@ -218,7 +157,7 @@ void TApdDeviceSocket::HandleAccept(int32_t socket) {
 }
 
 void TApdDeviceSocket::HandleConnect(int32_t socket) {
-  TWsConnection* c = FindConnection(socket);
+  const auto c = HoldConnection(socket);
   if (c == nullptr) return;
   c->SetConnected(1);
   if (c->ClientMode) c->PeerSocket = socket;
@@ -227,29 +166,36 @@ void TApdDeviceSocket::HandleConnect(int32_t socket) {
 }
 
 void TApdDeviceSocket::HandleClose(int32_t socket) {
-  TWsConnection* c = FindConnection(socket);
-  if (c != nullptr) {
+  if (const auto c = HoldConnection(socket)) {
     const int32_t own = c->OwnSocket;
     // Bytes the peer sent before it closed are still delivered.
     c->DrainSocket();
-    if (auto* d = FindDispatcherOf<TApdWinsockDispatcher>(own)) {
-      d->RemoteAddress = sockaddr_in{};
-      c->PeerSocket = -1;
-      c->SetConnected(0);
-    }
-    if (socket == own) {
-      NotifyOwner(own, wnOwnClosed, 0);
-    } else {
-      NotifyOwner(own, wnPeerClosed, 0);
-      CloseSock(socket);
+    // A failure of that drain is reported, and the owner may have closed the
+    // device on it: then its sockets are closed already.
+    if (c->OwnSocket == own) {
+      if (auto* d = FindDispatcherOf<TApdWinsockDispatcher>(own)) {
+        d->RemoteAddress = sockaddr_in{};
+        c->PeerSocket = -1;
+        c->SetConnected(0);
+      }
+      if (socket == own) {
+        NotifyOwner(own, wnOwnClosed, 0);
+      } else {
+        NotifyOwner(own, wnPeerClosed, 0);
+        CloseSock(socket);
+      }
     }
   }
   TApdSocket::HandleClose(socket);
 }
 
 void TApdDeviceSocket::HandleError(int32_t socket, int32_t errorCode) {
-  const int32_t id = ConnectionIdOf(socket);
-  if (id != -1) NotifyOwner(id, static_cast<WPARAM>(errorCode), 0);
+  if (const auto c = HoldConnection(socket)) {
+    // One fault, one notice.
+    if (c->ReportedError != 0) return;
+    c->ReportedError = errorCode;
+    NotifyOwner(c->OwnSocket, static_cast<WPARAM>(errorCode), 0);
+  }
   if (OnError) OnError(this, socket, errorCode);
 }
 

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "comms/connection_rings.h"
+#include "comms/connection.h"
 #include "comms/critical_section.h"
 #include "comms/socket.h"
-#include "comms/telnet.h"
 
 namespace comms {
 
@@ -22,52 +21,34 @@ class TApdWinsockDispatcher;
 enum : WPARAM { wnAccepted = 8, wnConnected = 16, wnOwnClosed = 32, wnPeerClosed = 48 };
 
 // One device: a stream socket that connects out or listens for one peer,
-// with its input and output rings and optional telnet processing.
-class TWsConnection : public TelnetPeer {
+// with its rings and optional telnet processing (the data path is the
+// platform-free Connection), owned by the device socket.
+class TWsConnection : public Connection {
  public:
   // Raises EApdSocketException when Winsock refuses the socket.
   TWsConnection(TApdDeviceSocket* owner, uint32_t inSize, uint32_t outSize);
-  ~TWsConnection() override;
-  TWsConnection(const TWsConnection&) = delete;
-  TWsConnection& operator=(const TWsConnection&) = delete;
 
-  uint32_t ReadInput(void* buffer, uint32_t size);
-  uint32_t WriteOutput(const void* data, uint32_t length);
-  uint32_t InputCount();
-  uint32_t OutputCount();
   void SetConnected(uint8_t value);
-  void ResetInput();
-  void ResetOutput();
+  // Closes the peer (listen mode) and the own socket; answers 0.
   int32_t CloseSockets();
-  // Moves whatever the socket still holds into the input ring (at a close).
-  void DrainSocket();
 
-  void SendTelnet(const uint8_t* bytes, uint32_t count) override;
   void LogTelnet(uint8_t subKind, uint32_t value, const void* data, uint32_t length) override;
 
-  uint32_t BytesWritten = 0;
-  int32_t PeerSocket = -1;
   TApdWinsockDispatcher* Dispatcher = nullptr;
-  uint8_t Connected = 0;
-  InputRing Input;
-  bool ClientMode = false;
-  TelnetState Telnet;  // telnetMode, binaryMode and the subnegotiation state
-  OutputRing Output;
-  int32_t OwnSocket = -1;
 
  private:
-  // One receive into the input ring's free stretch; bytes received.
-  uint32_t ReceiveOnce(bool& filledStretch);
-
   TApdDeviceSocket* Owner;
 };
 
-class TApdDeviceSocket : public TApdSocket {
+class TApdDeviceSocket : public TApdSocket, public ConnectionSockets {
  public:
   TApdDeviceSocket();
   ~TApdDeviceSocket() override;
 
   TWsConnection* FindConnection(int32_t socket);
+  // The same, keeping the connection alive while the caller uses it (a
+  // close from inside a notice only drops it from the list).
+  std::shared_ptr<TWsConnection> HoldConnection(int32_t socket);
   int32_t ConnectionIdOf(int32_t socket);
   LRESULT NotifyDispatcher(int32_t deviceId, LPARAM lParam);
   LRESULT NotifyOwner(int32_t deviceId, WPARAM wParam, LPARAM lParam);
@@ -76,6 +57,10 @@ class TApdDeviceSocket : public TApdSocket {
   TWsConnection* AddConnection(uint32_t inSize, uint32_t outSize);
   void FreeConnection(TWsConnection* connection);
   size_t ConnectionCount();
+
+  // The connections' socket calls.
+  int32_t Receive(int32_t socket, void* buffer, int32_t length) override;
+  int32_t Send(int32_t socket, const void* data, int32_t length) override;
 
   std::string TerminalType;
   CriticalSection ConnectionLock;
@@ -89,7 +74,7 @@ class TApdDeviceSocket : public TApdSocket {
   void HandleWrite(int32_t socket) override;
 
  private:
-  std::vector<std::unique_ptr<TWsConnection>> Connections;
+  std::vector<std::shared_ptr<TWsConnection>> Connections;
   int32_t CachedSocket = 0;
   TWsConnection* CachedConnection = nullptr;
 };

@@ -117,6 +117,9 @@ void TApdBaseDispatcher::CloseDispatcher() {
     FlushOutput();
     FlushInput();
     CloseDevice();
+    // The device id is Winsock's socket number, which a later socket may
+    // reuse: a closed dispatcher no longer answers to it.
+    DeviceId = -1;
   }
   if (Dispatching)
     ClosePending = true;
@@ -191,6 +194,37 @@ int32_t TApdBaseDispatcher::FlushInput() {
   LastAvailPos = kNoScanPos;
   ResetDataMatches();
   return r;
+}
+
+// ------------------------------------------------------------ service pass
+
+bool TApdBaseDispatcher::ServicePass(bool checkTriggers) {
+  struct EndOfPass {
+    TApdBaseDispatcher* d;
+    ~EndOfPass() {
+      // A pass started inside a delivery leaves the release to the pass
+      // that runs the delivery.
+      if (d->ClosePending && !d->Dispatching) {
+        d->ClosePending = false;
+        d->ReleaseBuffers();
+      }
+    }
+  } end{this};
+  if (ClosePending || !DispatchBuffer) return false;
+  RefreshStatus();
+  if (!ClosePending && DeviceStatus.InQueueCount > 0) FillDispatchBuffer();
+  if (ClosePending) return false;  // the owner closed the device while it was read
+  if (!checkTriggers || Dispatching) {
+    if (LogEnabled) AddLogEntry(lkError, 0, 0, nullptr, 0);
+    return false;
+  }
+  const uint32_t tailBefore = BufferTail;
+  const bool fullBefore = BufferFull;
+  StatusHit = false;
+  while (!ClosePending && CheckTriggers()) {
+  }
+  if (StatusHit) ResetStatusHits();
+  return !ClosePending && (BufferTail != tailBefore || (fullBefore && !BufferFull));
 }
 
 // ------------------------------------------------------------ receiving
@@ -332,6 +366,9 @@ bool TApdBaseDispatcher::CheckDataTriggers() {
   if (!DispatchBuffer) return false;
   bool result = true;
   uint32_t p = ScanPos;
+  // Bytes a delivery consumed past the scan position (taken by a handler,
+  // or flushed) are gone: the scan goes on from the oldest byte still held.
+  if (RingDistance(p, BufferTail, false) > RingDistance(BufferHead, BufferTail, BufferFull)) p = BufferTail;
   // A fill that ran the head round to the scan position left a whole ring
   // of unscanned bytes, with head = scan position.
   bool wholeRing = FillReachedScan && BufferFull && p == BufferHead;

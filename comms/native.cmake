@@ -6,4 +6,5 @@ add_library(native_comms STATIC
   ${TREVALEX_ROOT}/comms/trigger_match.cpp
   ${TREVALEX_ROOT}/comms/dispatch_log.cpp
   ${TREVALEX_ROOT}/comms/telnet.cpp
-  ${TREVALEX_ROOT}/comms/connection_rings.cpp)
+  ${TREVALEX_ROOT}/comms/connection_rings.cpp
+  ${TREVALEX_ROOT}/comms/connection.cpp)

@@ -3,12 +3,13 @@
 #include <windows.h>
 
 #include "comms/error_text.h"
+#include "gui/application.h"
+#include "gui/exception.h"
 
 namespace comms {
 
-std::function<void(const std::exception&)> HandleWindowException = [](const std::exception& e) {
-  OutputDebugStringA(e.what());
-};
+void ReportWindowException(const std::exception& e) { gui::App().HandleException(e); }
+void ReportUnknownWindowException() { gui::App().HandleException(gui::Exception("unexpected error")); }
 
 EApdSocketException EApdSocketException::CreateNotStarted(int32_t code) {
   std::string format = ErrorText(ecWinsockNotStarted);
@@ -184,8 +185,9 @@ LRESULT CALLBACK TApdSocket::SocketWndProc(HWND window, UINT message, WPARAM wPa
   try {
     if (message == SocketNotifyMessage) self->SocketNotify(wParam, lParam);
   } catch (const std::exception& e) {
-    if (HandleWindowException) HandleWindowException(e);
+    ReportWindowException(e);
   } catch (...) {
+    ReportUnknownWindowException();
   }
   if (message == WM_QUERYENDSESSION) result = 1;
   return result;  // everything else is answered with 0, without default processing

@@ -39,9 +39,11 @@ class EApdSocketException : public std::runtime_error {
   EApdSocketException(const std::string& message, int32_t code) : std::runtime_error(message), ErrorCode(code) {}
 };
 
-// Receives exceptions raised while a socket window handles a message; they
-// never leave the window procedure. The program may install its own.
-extern std::function<void(const std::exception&)> HandleWindowException;
+// Gives an exception raised while one of the suite's windows handled a
+// message (or while its timer ran) to the application object's exception
+// handler; it never leaves the window procedure.
+void ReportWindowException(const std::exception& e);
+void ReportUnknownWindowException();
 
 class TApdSocket {
  public:

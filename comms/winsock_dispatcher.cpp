@@ -12,12 +12,10 @@ namespace {
 
 bool DispatchClassRegistered = false;
 
-TWsConnection* ConnectionOf(int32_t deviceId) {
-  return DeviceSocket ? DeviceSocket->FindConnection(deviceId) : nullptr;
-}
-
-void ReportWindowException(const std::exception& e) {
-  if (HandleWindowException) HandleWindowException(e);
+// The connection of a device, kept alive while a device operation uses it:
+// the owner may close the device from a notice given inside the operation.
+std::shared_ptr<TWsConnection> ConnectionOf(int32_t deviceId) {
+  return DeviceSocket && deviceId >= 0 ? DeviceSocket->HoldConnection(deviceId) : nullptr;
 }
 
 }  // namespace
@@ -36,7 +34,7 @@ int32_t TApdWinsockDispatcher::OpenDevice(const std::string&, uint32_t inSize, u
 }
 
 bool TApdWinsockDispatcher::PrepareConnection() {
-  TWsConnection* c = ConnectionOf(DeviceId);
+  const auto c = ConnectionOf(DeviceId);
   if (c == nullptr || DeviceSocket == nullptr) return false;
   TApdDeviceSocket& s = *DeviceSocket;
   auto failed = [&s](int32_t result) { return result == -1 && s.GetLastSocketError() != wsaWouldBlock; };
@@ -60,15 +58,15 @@ bool TApdWinsockDispatcher::PrepareConnection() {
 int32_t TApdWinsockDispatcher::CloseDevice() {
   if (DeviceSocket == nullptr) return -1;
   Locked lock(DeviceSocket->ConnectionLock);
-  TWsConnection* c = ConnectionOf(DeviceId);
+  const auto c = ConnectionOf(DeviceId);
   if (c == nullptr) return -1;
   const int32_t result = c->CloseSockets();
-  DeviceSocket->FreeConnection(c);
+  DeviceSocket->FreeConnection(c.get());
   return result;
 }
 
 int32_t TApdWinsockDispatcher::ReadDevice(void* buffer, uint32_t count) {
-  TWsConnection* c = ConnectionOf(DeviceId);
+  const auto c = ConnectionOf(DeviceId);
   if (c == nullptr) return 0;
   // Bytes already received stay deliverable after the peer has gone.
   if (c->Connected != 1 && c->Input.Held() == 0) return 0;
@@ -76,12 +74,12 @@ int32_t TApdWinsockDispatcher::ReadDevice(void* buffer, uint32_t count) {
 }
 
 int32_t TApdWinsockDispatcher::WriteDevice(const void* data, uint32_t count) {
-  TWsConnection* c = ConnectionOf(DeviceId);
+  const auto c = ConnectionOf(DeviceId);
   return c ? static_cast<int32_t>(c->WriteOutput(data, count)) : 0;
 }
 
 int32_t TApdWinsockDispatcher::FlushDevice(int32_t queue) {
-  if (TWsConnection* c = ConnectionOf(DeviceId)) {
+  if (const auto c = ConnectionOf(DeviceId)) {
     if (queue == 0) c->ResetOutput();
     if (queue == 1) c->ResetInput();
   }
@@ -89,7 +87,7 @@ int32_t TApdWinsockDispatcher::FlushDevice(int32_t queue) {
 }
 
 int32_t TApdWinsockDispatcher::ReadDeviceStatus(TDeviceStatus& status) {
-  if (TWsConnection* c = ConnectionOf(DeviceId)) {
+  if (const auto c = ConnectionOf(DeviceId)) {
     status.InQueueCount = static_cast<int32_t>(c->InputCount());
     status.OutQueueCount = static_cast<int32_t>(c->OutputCount());
   }
@@ -127,41 +125,21 @@ void TApdWinsockDispatcher::StopDispatching() {
 int32_t TApdWinsockDispatcher::ServiceDevice(bool forced) {
   if (InService) return 0;
   InService = true;
-  struct EndOfPass {
-    TApdWinsockDispatcher* d;
-    ~EndOfPass() {
-      d->InService = false;
-      if (d->ClosePending) {
-        d->ClosePending = false;
-        d->ReleaseBuffers();
-      }
-    }
-  } end{this};
-  if (ClosePending || !DispatchBuffer) return 0;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{InService};
   // While the handlers take what is delivered and the device holds more,
   // one notification goes on to the next buffer's worth, as the passes of
   // the following notifications would: each notification costs far more
   // than the bytes one dispatch buffer moves.
   constexpr int kPassesPerNotification = 16;
   for (int pass = 0; pass < kPassesPerNotification; ++pass) {
-    RefreshStatus();
-    if (DeviceStatus.InQueueCount > 0) {
-      FillDispatchBuffer();
-    } else if (pass > 0) {
-      break;
+    if (pass > 0) {
+      RefreshStatus();
+      if (DeviceStatus.InQueueCount <= 0) break;
     }
-    if (forced || Dispatching) {
-      if (LogEnabled) AddLogEntry(lkError, 0, 0, nullptr, 0);
-      return 0;
-    }
-    const uint32_t tailBefore = BufferTail;
-    const bool fullBefore = BufferFull;
-    StatusHit = false;
-    while (CheckTriggers() && !ClosePending) {
-    }
-    if (StatusHit) ResetStatusHits();
-    const bool consumed = BufferTail != tailBefore || (fullBefore && !BufferFull);
-    if (ClosePending || !consumed || !DispatchStarted) break;
+    if (!ServicePass(!forced) || !DispatchStarted) break;
   }
   return 0;
 }
@@ -187,6 +165,8 @@ LRESULT CALLBACK DispatchWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     }
   } catch (const std::exception& e) {
     ReportWindowException(e);
+  } catch (...) {
+    ReportUnknownWindowException();
   }
   return 0;
 }
@@ -200,6 +180,8 @@ VOID CALLBACK DispatchTimerProc(HWND, UINT, UINT_PTR timerId, DWORD) {
     }
   } catch (const std::exception& e) {
     ReportWindowException(e);
+  } catch (...) {
+    ReportUnknownWindowException();
   }
 }
 

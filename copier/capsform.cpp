@@ -35,9 +35,10 @@ std::string ScannerLibrary() { return testLibrary.empty() ? "TolkTW32.dll" : tes
 void SetScannerLibraryForTesting(const std::string& library) { testLibrary = library; }
 
 ScannerCaps ProbeScanner(const std::string& library) {
-  bool ran = RunGetCaps(library);
+  // Without the library (or its ordinal 1) the report an earlier run left,
+  // if any, still describes the scanner.
+  RunGetCaps(library);
   gui::App().ProcessMessages();
-  if (!ran) return ReadScannerCaps(nullptr);
   IniProfile report("TolkTWCP.INI");
   return ReadScannerCaps(&report);
 }

@@ -27,9 +27,9 @@ std::string ScannerLibrary();
 void SetScannerLibraryForTesting(const std::string& library);
 
 // Loads Library, calls its ordinal 1 (which writes "TolkTWCP.INI" into the
-// Windows folder) and frees it; then reads the report. A report is read
-// only when the call was made: without the library or its ordinal 1 a
-// report left by an earlier run is not taken as current.
+// Windows folder) and frees it; then reads the report. Without the library
+// or its ordinal 1 the report an earlier run left is read, if there is
+// one; with none the defaults apply.
 ScannerCaps ProbeScanner(const std::string& library);
 
 }  // namespace copier

@@ -9,6 +9,7 @@
 #include "copier/copylayout.h"
 #include "copier/forms.h"
 #include "copier/printstages.h"
+#include "copier/scanstop.h"
 #include "copier/spintext.h"
 #include "copier/state.h"
 #include "copier/trform.h"
@@ -55,8 +56,39 @@ void SetFormBusy(bool busy) {
   copyPanel->SetColor(busy ? gui::clRed : gui::clLime);
   copyPanel->SetEnabled(!busy);
   Control<gui::Panel>("Panel2")->SetEnabled(!busy);
+  // Another printer must not be chosen under a running job.
+  Control<gui::BitBtn>("SelectPrinterBitBtn")->SetEnabled(!busy);
   TRForm->Repaint();
   State().CopyBusy = busy;
+}
+
+// The user ended the program (Exit, or the main window closed): the job
+// scans and prints nothing more.
+bool ProgramEnding() { return gui::App().Terminated(); }
+
+// The first reason the scan stopped early is the one the user is told.
+void NoteScanStop(ScanStop stop, int32_t page) {
+  CopierState& state = State();
+  if (state.ScanStopped != ScanStop::kNone) return;
+  state.ScanStopped = stop;
+  state.ScanStopPage = page;
+}
+
+bool ScanStoppedEarly() { return State().ScanStopped != ScanStop::kNone; }
+
+// The number of copies the job makes: the box's number, or 1 when it holds
+// none or less than 1 (the box then shows the 1).
+int32_t TakeCopiesWanted() {
+  auto* box = Control<gui::SpinEdit>("PrintCopiesSpinEdit");
+  const int32_t copies = IntegerOr(SpinEditText(*box), 0);
+  if (copies >= 1) return copies;
+  box->SetValue(1);
+  return 1;
+}
+
+void DeleteTempTiff() {
+  const std::string& path = State().TempTiffPath;
+  if (!path.empty()) DeleteFileA(path.c_str());
 }
 
 void FreeScannerLibrary() {
@@ -72,7 +104,9 @@ void SetUpScan() {
   state.PagesReceived = 0;
   state.TempTiffPath = TempTiffFile();
   state.PageArrived = false;
-  state.TempTiffFailed = false;
+  state.ScanStopped = ScanStop::kNone;
+  state.ScanStopPage = 0;
+  state.DocumentEnded = false;
   pageFailure = nullptr;
 
   const ContrastRange range{state.ContrastRangeKnown, state.ContrastMin,     state.ContrastMax,
@@ -129,9 +163,17 @@ void ScanOnce() {
   state.ReservedResult = 0;
   if (!state.ScanLibrary || !state.ScanEntry) return;
   auto scan = reinterpret_cast<tolk::TolkScanToDibProc>(state.ScanEntry);
-  scan(1, 0, 0, state.ScanContrast, 0, state.ScanBrightness, state.ScanBitDepth, state.ScanPixelType, 0,
-       state.ScanResolution, 0, state.ScanUseFeeder ? 1 : 0, 0, state.Frame.left, state.Frame.top, state.Frame.right, state.Frame.bottom, 0,
-       &state.ReservedResult, &ScannedPageReceived);
+  const int32_t outcome =
+      scan(1, 0, 0, state.ScanContrast, 0, state.ScanBrightness, state.ScanBitDepth, state.ScanPixelType, 0,
+           state.ScanResolution, 0, state.ScanUseFeeder ? 1 : 0, 0, state.Frame.left, state.Frame.top,
+           state.Frame.right, state.Frame.bottom, 0, &state.ReservedResult, &ScannedPageReceived);
+  const int32_t nextPage = state.PagesReceived + 1;
+  switch (outcome) {
+    case tolk::kScanNoSource: NoteScanStop(ScanStop::kScannerNotOpened, nextPage); break;
+    case tolk::kScanNotStarted: NoteScanStop(ScanStop::kScanNotStarted, nextPage); break;
+    case tolk::kScanTransferFailed: NoteScanStop(ScanStop::kTransferFailed, nextPage); break;
+    default: break;
+  }
   if (pageFailure) {
     std::exception_ptr failure = pageFailure;
     pageFailure = nullptr;
@@ -161,7 +203,7 @@ void WriteResolutionTags(int32_t page) {
 // the file holds, and with only one left the control holds that one.
 void TempTiffWriteFailed(int32_t pagesStored) {
   CopierState& state = State();
-  state.TempTiffFailed = true;
+  NoteScanStop(ScanStop::kPageNotStored, pagesStored + 1);
   if (state.PagesReceived > pagesStored) {
     state.PagesReceived = pagesStored;
     if (pagesStored == 1) {
@@ -177,7 +219,7 @@ void TempTiffWriteFailed(int32_t pagesStored) {
 void TakePage(uint32_t bitmap) {
   CopierState& state = State();
   HBITMAP page = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(bitmap));
-  if (!TRForm || !state.CopyBusy || state.TempTiffFailed) {
+  if (!TRForm || !state.CopyBusy || ScanStoppedEarly() || ProgramEnding()) {
     // No job to take it, or the job stopped collecting: not ours to keep.
     DeleteObject(page);
     return;
@@ -214,21 +256,33 @@ void TakePage(uint32_t bitmap) {
 
 }  // namespace
 
-std::string TempTiffFile() { return testTempTiff.empty() ? "\\Tolk.Tif" : testTempTiff; }
+std::string TempTiffFile() {
+  if (!testTempTiff.empty()) return testTempTiff;
+  char folder[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathA(sizeof folder, folder);
+  std::string path = length > 0 && length < sizeof folder ? std::string(folder, length) : std::string();
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path + "Tolk.Tif";
+}
 
 void SetTempTiffFileForTesting(const std::string& path) { testTempTiff = path; }
 
 void __stdcall ScannedPageReceived(uint32_t bitmap) {
+  CopierState& state = State();
   if (bitmap == 0) {
-    State().CancelRequested = true;
-    return;
+    // The library could not make a bitmap of the page the scanner sent.
+    NoteScanStop(ScanStop::kPageUnreadable, state.PagesReceived + 1);
+    state.CancelRequested = true;
+  } else {
+    try {
+      TakePage(bitmap);
+    } catch (...) {
+      if (!pageFailure) pageFailure = std::current_exception();
+      state.CancelRequested = true;
+    }
   }
-  try {
-    TakePage(bitmap);
-  } catch (...) {
-    if (!pageFailure) pageFailure = std::current_exception();
-    State().CancelRequested = true;
-  }
+  // A job that takes no more pages has no sheet pulled for nothing.
+  if (state.CancelRequested || ScanStoppedEarly() || ProgramEnding()) state.ReservedResult = tolk::kScanStopRequest;
 }
 
 void ScanRoutine(int kind) {
@@ -245,10 +299,11 @@ void ScanPages() {
   state.CancelRequested = false;
   bool more = true;
   int32_t passes = 0;
-  while (more && !state.CancelRequested) {
+  while (more && !state.CancelRequested && !ScanStoppedEarly() && !ProgramEnding()) {
     ++passes;
     ScanRoutine(3);
-    if (!state.CancelRequested && Checked("MultiPageCheckBox") && !Checked("SheetFeedCheckBox")) {
+    if (!state.CancelRequested && !ScanStoppedEarly() && !ProgramEnding() && Checked("MultiPageCheckBox") &&
+        !Checked("SheetFeedCheckBox")) {
       state.NextPageAnswer = 0;
       NextPageForm->Find<gui::Label>("NextPageLabel")
           ->SetCaption(state.NextPage1Msg + " " + std::to_string(passes + 1) + " " + state.NextPage2Msg);
@@ -261,7 +316,7 @@ void ScanPages() {
     }
   }
   ScanRoutine(4);
-  if (state.PagesReceived > 0) {
+  if (state.PagesReceived > 0 && !ProgramEnding()) {
     PrintStage(kStageBeginDocument);
     PrintStage(Checked("CollateCheckBox") && Checked("MultiPageCheckBox") ? kStageCollated : kStageUncollated);
   }
@@ -282,15 +337,22 @@ void RunCopyJob() {
     formlib::ShowNumberedMessage(7, kProductKey);
     return;
   }
-  trace::Span span("copy.job");
-  PrintStage(kStageReset);
-  SetFormBusy(true);
-  ScanRoutine(2);
-  state.CopiesWanted = IntegerOr(SpinEditText(*Control<gui::SpinEdit>("PrintCopiesSpinEdit")), 1);
-  ScanPages();
-  PrintStage(kStageFinish);
-  SetFormBusy(false);
+  {
+    trace::Span span("copy.job");
+    PrintStage(kStageReset);
+    SetFormBusy(true);
+    ScanRoutine(2);
+    state.CopiesWanted = TakeCopiesWanted();
+    ScanPages();
+    PrintStage(kStageFinish);
+    DeleteTempTiff();
+    SetFormBusy(false);
+  }
   trace::Value("copy.peak_memory_kb", trace::PeakMemoryKb());
+  if (ScanStoppedEarly() && !ProgramEnding()) {
+    gui::ShowMessage(ScanStopMessage(state.ScanStopped, state.ScanStopPage,
+                                     state.DocumentEnded ? state.PagesReceived : 0, state.TempTiffPath));
+  }
 }
 
 void CopyButtonPressed() {
@@ -308,9 +370,11 @@ void CopyButtonPressed() {
       // The scanner library stays loaded only while a scan runs.
       FreeScannerLibrary();
       PrintStage(kStageAbort);
+      DeleteTempTiff();
       for (const char* panel : {"CopyPanel", "Panel1", "Panel2", "Panel3", "Panel4"}) {
         if (auto* p = dynamic_cast<gui::Panel*>(TRForm->FindComponent(panel))) p->SetEnabled(true);
       }
+      Control<gui::BitBtn>("SelectPrinterBitBtn")->SetEnabled(true);
       Control<gui::Panel>("CopyPanel")->SetColor(gui::clLime);
       State().CopyBusy = false;
       Control<gui::BitBtn>("CopyBitBtn")->SetFocus();

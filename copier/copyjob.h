@@ -9,7 +9,8 @@ namespace copier {
 
 // The Copy button and the Copy panel: one job while the panel is lime.
 // An exception ends the job: printing is aborted, the form made usable
-// again and the error shown.
+// again and the error shown. A scan that stopped early is told afterwards:
+// why, at which page, and how many pages were copied.
 void CopyButtonPressed();
 
 // One copy request (refuses with numbered messages 11, 6 and 7).
@@ -20,16 +21,18 @@ void RunCopyJob();
 void ScanRoutine(int kind);
 
 // The page callback handed to the scanner library: takes over the page's
-// bitmap; 0 cancels the scan.
+// bitmap; 0 (a page the library could not read) ends the scan. A job that
+// takes no more pages asks the library to pull no further sheet.
 void __stdcall ScannedPageReceived(uint32_t bitmap);
 
 // The scan passes (prompting for each next page without a feeder), then
 // the print stages.
 void ScanPages();
 
-// The file that collects the pages of a multi-page job: "\Tolk.Tif".
+// The file that collects the pages of a multi-page job: "Tolk.Tif" in the
+// user's temporary folder. It is deleted when the job ends.
 std::string TempTiffFile();
-// Tests: collect the pages in another file; "" goes back to "\Tolk.Tif".
+// Tests: collect the pages in another file; "" goes back to the usual one.
 void SetTempTiffFileForTesting(const std::string& path);
 
 }  // namespace copier

@@ -7,4 +7,5 @@ add_library(native_copier STATIC
   ${TREVALEX_ROOT}/copier/capsreport.cpp
   ${TREVALEX_ROOT}/copier/sizepercent.cpp
   ${TREVALEX_ROOT}/copier/state.cpp
-  ${TREVALEX_ROOT}/copier/copylayout.cpp)
+  ${TREVALEX_ROOT}/copier/copylayout.cpp
+  ${TREVALEX_ROOT}/copier/scanstop.cpp)

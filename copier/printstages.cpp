@@ -9,6 +9,7 @@
 #include "copier/trform.h"
 #include "gui/application.h"
 #include "gui/checkbox.h"
+#include "gui/exception.h"
 #include "gui/gauge.h"
 #include "gui/image.h"
 #include "gui/label.h"
@@ -26,6 +27,26 @@ namespace {
 image::TPMultiImage* Image() { return TRForm->Find<image::TPMultiImage>("PMultiImage1"); }
 
 bool FaxDown() { return TRForm->Find<gui::SpeedButton>("FaxButton")->Down(); }
+
+// A cancel, or the program ending (Exit, the main window closed): nothing
+// more is printed.
+bool Stopping() { return State().CancelRequested || gui::App().Terminated(); }
+
+// After a fax job the printer of start-up is current again, however the
+// job ended.
+void RestoreNormalPrinter() {
+  CopierState& state = State();
+  if (!state.FaxPrinterSelected && !(TRForm && FaxDown())) return;
+  state.FaxPrinterSelected = false;
+  gui::PrinterObject& printer = gui::Printer();
+  if (printer.Printing()) printer.Abort();
+  try {
+    printer.SetPrinterIndex(state.NormalPrinterIndex);
+  } catch (const gui::EPrinter&) {
+    // That printer is gone: the system's default stands in for it.
+    printer.SetPrinterIndex(-1);
+  }
+}
 
 gui::Gauge* Gauge() { return ProgressForm->Find<gui::Gauge>("ProgressGauge"); }
 
@@ -47,11 +68,12 @@ void PrintCurrentImage() {
   }
   gui::App().ProcessMessages();
   trace::Span span("copy.print.spool");
-  if (!state.CancelRequested) Image()->PrintImage(0, 0, state.PrintWidthPx, state.PrintHeightPx);
+  if (!Stopping()) Image()->PrintImage(0, 0, state.PrintWidthPx, state.PrintHeightPx);
 }
 
 // With one page the control already holds it; several are read back from
-// the temporary TIFF.
+// the temporary TIFF. A page that cannot be read back ends the job: the
+// control would otherwise print another page, or nothing, in its place.
 void SelectPage(int32_t page) {
   const CopierState& state = State();
   if (state.PagesReceived <= 1) return;
@@ -59,12 +81,16 @@ void SelectPage(int32_t page) {
   image::TPMultiImage* img = Image();
   img->SetTiffPage(static_cast<int16_t>(page - 1));
   img->SetImageName(state.TempTiffPath);
+  if (img->Picture().Empty() && !Stopping()) {
+    throw gui::Exception("Page " + std::to_string(page) + " could not be read back from the temporary file " +
+                         state.TempTiffPath + ".");
+  }
 }
 
 bool ShowProgressWindow() {
   ProgressForm->Show();
   gui::App().ProcessMessages();
-  if (State().CancelRequested) return false;
+  if (Stopping()) return false;
   Gauge()->Show();
   return true;
 }
@@ -72,10 +98,15 @@ bool ShowProgressWindow() {
 void BeginDocument() {
   CopierState& state = State();
   const bool fax = FaxDown();
-  if (fax) gui::Printer().SetPrinterIndex(state.FaxPrinterIndex);
+  if (fax) {
+    state.FaxPrinterSelected = true;
+    gui::Printer().SetPrinterIndex(state.FaxPrinterIndex);
+  }
   ProgressForm->Find<gui::Image>("FaxImage")->SetVisible(fax);
   ProgressForm->Find<gui::Image>("PrinterImage")->SetVisible(!fax);
   ShowLabel(state.PrintingMsg);
+  // The print queue and the PDF printer name the job after its title.
+  if (gui::Printer().Title().empty()) gui::Printer().SetTitle(kPrintJobTitle);
   trace::Span span("copy.print.spool");
   gui::Printer().BeginDoc();
   Gauge()->Hide();
@@ -88,34 +119,38 @@ void Finish() {
   CopierState& state = State();
   gui::PrinterObject& printer = gui::Printer();
   const bool fax = FaxDown();
-  if (!state.CancelRequested && state.PagesPrinted >= 1) {
+  if (!Stopping() && state.PagesPrinted >= 1) {
     Gauge()->Hide();
     ShowLabel(fax ? state.FaxSendingMsg : state.PrnSendingMsg);
+    // A failed end of the document goes to the Copy button's recovery,
+    // which puts the printer of start-up back too.
     trace::Span span("copy.print.spool");
     printer.EndDoc();
+    state.DocumentEnded = true;
   } else if (printer.Printing()) {
     printer.Abort();
   }
   CloseProgress();
-  if (fax) printer.SetPrinterIndex(state.NormalPrinterIndex);
+  RestoreNormalPrinter();
 }
 
 void Abort() {
   gui::PrinterObject& printer = gui::Printer();
   if (printer.Printing()) printer.Abort();
   if (ProgressForm) CloseProgress();
+  RestoreNormalPrinter();
 }
 
 void PrintUncollated() {
   CopierState& state = State();
   if (!ShowProgressWindow()) return;
   for (int32_t page = state.PagesReceived; page >= 1; --page) {
-    if (state.CancelRequested) continue;
+    if (Stopping()) continue;
     ShowLabel(state.PrintingMsg + " " + std::to_string(page));
     SelectPage(page);
     ComputePrintLayout();
     state.CopyIndex = 0;
-    while (state.CopyIndex < state.CopiesWanted && !state.CancelRequested) {
+    while (state.CopyIndex < state.CopiesWanted && !Stopping()) {
       ++state.CopyIndex;
       ShowLabel(state.PrintingMsg + " " + std::to_string(state.CopyIndex) + "/" + std::to_string(page));
       PrintCurrentImage();
@@ -129,13 +164,13 @@ void PrintCollated() {
   if (!ShowProgressWindow()) return;
   state.CopyIndex = 0;
   // A cancel ends the sets as well as the pages.
-  while (state.CopyIndex < state.CopiesWanted && !state.CancelRequested) {
+  while (state.CopyIndex < state.CopiesWanted && !Stopping()) {
     ++state.CopyIndex;
     for (int32_t page = state.PagesReceived; page >= 1; --page) {
-      if (state.CancelRequested) continue;
+      if (Stopping()) continue;
       ShowLabel(state.PrintingMsg + " " + std::to_string(state.CopyIndex) + "/" + std::to_string(page));
       gui::App().ProcessMessages();
-      if (!state.CancelRequested) {
+      if (!Stopping()) {
         SelectPage(page);
         ComputePrintLayout();
         PrintCurrentImage();
@@ -165,7 +200,14 @@ void ComputePrintLayout() {
   in.printWidthMm = print ? print->widthMm : 0;
   in.printHeightMm = print ? print->heightMm : 0;
   in.sameSize = copy == print;
-  in.percent = IntegerOr(SpinEditText(*TRForm->Find<gui::SpinEdit>("SizeChangeSpinEdit")), 0);
+  // A size that is no number of at least 1 prints at 100 %, and the box
+  // shows it.
+  auto* sizeBox = TRForm->Find<gui::SpinEdit>("SizeChangeSpinEdit");
+  in.percent = IntegerOr(SpinEditText(*sizeBox), 0);
+  if (in.percent < 1) {
+    in.percent = 100;
+    sizeBox->SetValue(in.percent);
+  }
   in.naturalPercent = state.NaturalSizePercent;
   in.dpiX = printer.XResolution();
   in.dpiY = printer.YResolution();

@@ -5,6 +5,9 @@
 
 namespace copier {
 
+// Title of the copier's print jobs, unless the printer object has one.
+inline constexpr char kPrintJobTitle[] = "Trevalex copy";
+
 enum PrintStages : int {
   kStageReset = 1,
   kStageBeginDocument = 2,

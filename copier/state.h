@@ -7,6 +7,7 @@
 #include "copier/capsreport.h"
 #include "copier/copylayout.h"
 #include "copier/papersizes.h"
+#include "copier/scanstop.h"
 
 namespace copier {
 
@@ -66,9 +67,15 @@ struct CopierState {
   void* ScanLibrary = nullptr;  // the loaded TolkTW32 while a job scans
   void* ScanEntry = nullptr;    // its ordinal 3
   int32_t ReservedResult = 0;
-  // Set when a page could not be stored in the temporary TIFF: the scan
-  // stops and only the pages stored so far are printed.
-  bool TempTiffFailed = false;
+  // Why the scan of this job ended before the scanner ran out of pages
+  // (kNone: it did not), and the page it stopped at.
+  ScanStop ScanStopped = ScanStop::kNone;
+  int32_t ScanStopPage = 0;
+  // The print document of this job reached its end (EndDoc).
+  bool DocumentEnded = false;
+  // The fax printer was made current for this job: the printer of
+  // start-up comes back however the job ends.
+  bool FaxPrinterSelected = false;
   int32_t NextPageAnswer = 0;
 
   double CopyWidthInches = 0;

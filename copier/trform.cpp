@@ -149,6 +149,9 @@ void TTRForm::ContrastScrollBarChange(gui::Object*) {
 void TTRForm::BWButtonClick(gui::Object*) { Find<gui::SpeedButton>("BWButton")->SetDown(true); }
 
 void TTRForm::SelectPrinterBitBtnClick(gui::Object*) {
+  // The button is disabled during a job; a click that still arrives is
+  // refused: the running job keeps the printer it was set up for.
+  if (State().CopyBusy) return;
   Find<gui::PrinterSetupDialog>("PrinterSetupDialog")->Execute();
 }
 

@@ -1,5 +1,9 @@
 #include "formlib/browsercommand.h"
 
+#include <cctype>
+
+#include "inet/url.h"
+
 namespace formlib {
 
 namespace {
@@ -38,8 +42,26 @@ bool IsWebUrl(std::string_view url) {
   return true;
 }
 
-std::optional<ShellCommand> BrowserCommand(std::string_view commandText, std::string_view url) {
-  if (!IsWebUrl(url)) return std::nullopt;
+std::optional<std::string> WebUrlFor(std::string_view url) {
+  if (IsWebUrl(url)) return std::string(url);
+  const std::string text(url);
+  if (inet::SchemeLength(text) > 0) return std::nullopt;
+  // A bare address begins with its host name: letters, digits, "-" and
+  // ".", then perhaps ":" and a port.
+  const std::string_view host = url.substr(0, url.find_first_of("/?#"));
+  if (host.empty() || !std::isalnum(static_cast<unsigned char>(host.front()))) return std::nullopt;
+  for (unsigned char c : host) {
+    if (!std::isalnum(c) && c != '-' && c != '.' && c != ':') return std::nullopt;
+  }
+  const std::string web = "http://" + text;
+  if (!IsWebUrl(web)) return std::nullopt;
+  return web;
+}
+
+std::optional<ShellCommand> BrowserCommand(std::string_view commandText, std::string_view address) {
+  const std::optional<std::string> web = WebUrlFor(address);
+  if (!web) return std::nullopt;
+  const std::string_view url = *web;
   std::string_view command = Trim(commandText);
   ShellCommand result;
   if (command.empty()) {

@@ -11,6 +11,12 @@ namespace formlib {
 // and no blank, quote or control character anywhere.
 bool IsWebUrl(std::string_view url);
 
+// The address to open for Url: an http:// or https:// address as it
+// stands, a bare web address without a scheme ("www.example.com/news",
+// "host:8080") with "http://" put in front; nothing for any other scheme
+// ("file:", "mailto:", "C:\...") or for what IsWebUrl then refuses.
+std::optional<std::string> WebUrlFor(std::string_view url);
+
 struct ShellCommand {
   std::string file;        // the program, or the URL itself when no browser is registered
   std::string parameters;  // the browser's own arguments and the URL as one argument
@@ -20,7 +26,7 @@ struct ShellCommand {
 // (for example "\"C:\\Program Files\\Browser\\browser.exe\" -nohome" or
 // "winebrowser \"%1\""). The URL is always one quoted argument: it replaces a
 // "%1" placeholder (quoted or not) or is appended. An empty command opens the
-// URL itself through the shell. Nothing for a URL that IsWebUrl refuses.
+// URL itself through the shell. Nothing for a URL that WebUrlFor refuses.
 std::optional<ShellCommand> BrowserCommand(std::string_view commandText, std::string_view url);
 
 }  // namespace formlib

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <exception>
 
 #include "formlib/httpprogressform.h"
 #include "formlib/libraryform.h"
@@ -70,23 +71,28 @@ bool SaveBody(const inet::MemoryStream& body, const std::string& path) {
 }  // namespace
 
 int HttpDownloadToFile(const std::string& url, const std::string& directory) {
-  if (!LibraryForm) gui::App().CreateForm<TLibraryForm>(&LibraryForm);
-  if (!HttpProgressForm) gui::App().CreateForm<THttpProgressForm>(&HttpProgressForm);
-  auto* http = LibraryForm->Find<inet::TmsHTTPClient>("HTTPClient");
-  http->ResponseBody.Clear();
-  http->PostData.Clear();
-  http->SetHost(kMakerWebHost);
-  http->SetURL(url);
-  int status = 0;
   try {
-    status = http->Get();
+    if (!LibraryForm) gui::App().CreateForm<TLibraryForm>(&LibraryForm);
+    if (!HttpProgressForm) gui::App().CreateForm<THttpProgressForm>(&HttpProgressForm);
+    auto* http = LibraryForm->Find<inet::TmsHTTPClient>("HTTPClient");
+    http->ResponseBody.Clear();
+    http->PostData.Clear();
+    http->SetHost(kMakerWebHost);
+    http->SetURL(url);
+    int status = http->Get();
+    if (status != 200) return status;
+    std::string name = DownloadFileName(url);
+    if (name.empty() || !SaveBody(http->ResponseBody, directory + name)) return 0;
+    return 200;
   } catch (const gui::Exception& e) {
     return ErrorNumberOf(e.what());
+  } catch (const std::exception&) {
+    return 0;  // out of memory, or a handler's own failure: the download failed
   }
-  if (status != 200) return status;
-  std::string name = DownloadFileName(url);
-  if (name.empty() || !SaveBody(http->ResponseBody, directory + name)) return 0;
-  return 200;
+}
+
+void CancelHttpDownload() {
+  if (LibraryForm) LibraryForm->Find<inet::TmsHTTPClient>("HTTPClient")->Canceled = true;
 }
 
 }  // namespace formlib

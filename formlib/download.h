@@ -8,9 +8,14 @@ namespace formlib {
 // Directory (ending in a backslash) followed by the last path segment of
 // URL. Returns the HTTP status, the number of a Windows Sockets error
 // ("[10061] Connection refused" gives 10061), or 0 for any other failure: a
-// time-out, a cancel, a URL whose last segment is no plain file name, or a
-// file that could not be written (an existing file is then left as it was).
+// time-out, a cancel, a URL whose last segment is no plain file name, a
+// file that could not be written (an existing file is then left as it was),
+// or any other error raised on the way, running out of memory included.
 int HttpDownloadToFile(const std::string& url, const std::string& directory);
+
+// Stops a running HttpDownloadToFile at once (it then returns 0). Called
+// from a handler that runs while the download waits for the network.
+void CancelHttpDownload();
 
 // The number between the first character and the first "]" of an error
 // text; 0 when there is none.

@@ -21,7 +21,7 @@ namespace {
 struct NewsSubject {
   std::string language, product, version;
   std::string NewsKey() const { return product + version + "F"; }
-  std::string FileName() const { return "tqn" + language + ".ini"; }
+  std::string FileName() const { return NewsFileName(language); }
 };
 NewsSubject lastCheck;
 

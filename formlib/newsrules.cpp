@@ -35,6 +35,8 @@ std::optional<int> NextNewsCount(const NewsShownState& state, const std::string&
   return count + 1;
 }
 
+std::string NewsFileName(const std::string& language) { return "tqn" + language + ".ini"; }
+
 std::string UnscrambleSchemeA(const std::string& payload) {
   std::string plain(payload);
   for (char& c : plain) c = static_cast<char>(static_cast<unsigned char>(c) - 75);

@@ -25,6 +25,11 @@ struct NewsShownState {
 // count; an empty message is never shown.
 std::optional<int> NextNewsCount(const NewsShownState& state, const std::string& message, int maxCount);
 
+// Name of the news file of a language, "tqn" + language + ".ini": what the
+// connect dialog downloads into the Windows folder and the news check reads
+// there by its bare name.
+std::string NewsFileName(const std::string& language);
+
 // Scheme "A" of a scrambled value: every byte decreased by 75, modulo 256.
 std::string UnscrambleSchemeA(const std::string& payload);
 

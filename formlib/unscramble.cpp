@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "formlib/newsrules.h"
+#include "gui/paths.h"
+#include "gui/text.h"
 
 namespace formlib {
 namespace {
@@ -13,9 +15,12 @@ static_assert(sizeof(kDecryptKey) - 1 == 28);
 using DecryptEntry = const char*(__cdecl*)(const char* key, const char* payload);
 
 // The decryption library's entry; the library is never freed, so the
-// entry stays valid until the program ends.
+// entry stays valid until the program ends. It is taken from the program's
+// own folder only: a "TolkDEnc.dll" elsewhere on the search path (the
+// current folder, PATH) is never loaded.
 DecryptEntry FindDecrypt() {
-  HMODULE library = LoadLibraryA("TolkDEnc.dll");
+  const std::wstring path = gui::Widen(gui::ProgramFolder() + "TolkDEnc.dll");
+  HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!library) return nullptr;
   return reinterpret_cast<DecryptEntry>(reinterpret_cast<void*>(GetProcAddress(library, "_TolkDecrypt")));
 }

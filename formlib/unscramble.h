@@ -6,8 +6,8 @@ namespace formlib {
 
 // The last character names the scheme, the rest is the payload. Scheme "A"
 // is unscrambled here; any other goes to "_TolkDecrypt" of "TolkDEnc.dll"
-// with the fixed key. "" for an empty text, and when the library or its
-// entry is missing.
+// beside the program, with the fixed key. "" for an empty text, and when
+// the library or its entry is missing.
 std::string UnscrambleText(const std::string& scrambled);
 
 }  // namespace formlib

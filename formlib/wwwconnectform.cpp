@@ -5,23 +5,30 @@
 #include "formlib/download.h"
 #include "formlib/maker.h"
 #include "formlib/messageform.h"
+#include "formlib/newsrules.h"
 #include "gui/application.h"
 #include "gui/bitbtn.h"
 #include "gui/label.h"
+#include "gui/paths.h"
 #include "gui/registry.h"
 
 namespace formlib {
 
 TWWWConnectForm* WWWConnectForm = nullptr;
 
-TWWWConnectForm::TWWWConnectForm() : Form("TWWWConnectForm"), WebHost(kMakerWebHost) {}
+TWWWConnectForm::TWWWConnectForm()
+    : Form("TWWWConnectForm"), WebHost(kMakerWebHost), DownloadFolder(gui::WindowsFolder() + "\\") {}
 
 void TWWWConnectForm::BindHandlers(gui::HandlerTable& table) {
   table.Add("OKButtonClick", this, &TWWWConnectForm::OKButtonClick);
   table.Add("CancelButtonClick", this, &TWWWConnectForm::CancelButtonClick);
 }
 
-void TWWWConnectForm::CancelButtonClick(gui::Object*) { Close(); }
+void TWWWConnectForm::CancelButtonClick(gui::Object*) {
+  canceled_ = true;
+  if (downloading_) CancelHttpDownload();
+  Close();
+}
 
 double NowAsDayCount() {
   FILETIME utc, local;
@@ -58,39 +65,52 @@ void FamilyLanguage(std::string& language, std::string& version) {
 
 }  // namespace
 
+bool TWWWConnectForm::RecordOutcome(const std::string& language, int status) {
+  gui::Registry registry;
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  if (!registry.OpenKey("Software\\Orvanell\\Messages\\" + language, true)) return false;
+  try {
+    if (status == 200) {
+      double now = NowAsDayCount();
+      registry.WriteBinaryData("Last Download", &now, sizeof now);
+    }
+    registry.WriteString("On", status == 200 ? "Yes" : "No");
+  } catch (const gui::Exception&) {
+    return false;
+  }
+  registry.CloseKey();
+  return true;
+}
+
 void TWWWConnectForm::OKButtonClick(gui::Object*) {
   auto* ok = Find<gui::BitBtn>("OKButton");
   auto* label = Find<gui::Label>("ConnectLabel");
   ok->SetEnabled(false);
-  std::string language, version;
-  FamilyLanguage(language, version);
-  label->SetVisible(true);
-  gui::App().ProcessMessages();
-  int status = HttpDownloadToFile("http://" + WebHost + "/download/text/tqn" + language + ".ini", DownloadFolder);
-  if (status == 200 || status == 404) {
-    gui::Registry registry;
-    registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    bool recorded = false;
-    if (registry.OpenKey("Software\\Orvanell\\Messages\\" + language, true)) {
-      try {
-        if (status == 200) {
-          double now = NowAsDayCount();
-          registry.WriteBinaryData("Last Download", &now, sizeof now);
-        }
-        registry.WriteString("On", status == 200 ? "Yes" : "No");
-        recorded = true;
-      } catch (const gui::Exception&) {
-      }
-      registry.CloseKey();
+  canceled_ = false;
+  try {
+    std::string language, version;
+    FamilyLanguage(language, version);
+    label->SetVisible(true);
+    gui::App().ProcessMessages();  // paints "Connecting"; Cancel may come now too
+    int status = 0;
+    if (!canceled_) {
+      downloading_ = true;
+      status = HttpDownloadToFile("http://" + WebHost + "/download/text/" + NewsFileName(language), DownloadFolder);
+      downloading_ = false;
     }
-    if (recorded) {
+    if ((status == 200 || status == 404) && RecordOutcome(language, status)) {
       Close();
-      return;
+    } else if (!canceled_) {
+      // Not reached, or the outcome could not be kept: tell the user and
+      // let them try again.
+      ShowNumberedMessage(92, "Calvora" + version);
     }
+  } catch (...) {
+    downloading_ = false;
+    label->SetVisible(false);
+    ok->SetEnabled(true);
+    throw;
   }
-  // Not reached, or the outcome could not be kept: tell the user and let
-  // them try again.
-  ShowNumberedMessage(92, "Calvora" + version);
   label->SetVisible(false);
   ok->SetEnabled(true);
 }

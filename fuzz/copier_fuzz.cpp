@@ -3,6 +3,7 @@
 // integers, paper size files and capability reports.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "copier/capsreport.h"
@@ -16,7 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string command = text.substr(0, split);
   std::string url = split == std::string::npos ? std::string() : text.substr(split + 1);
   if (auto shell = formlib::BrowserCommand(command, url)) {
-    if (shell->parameters.find("\"" + url + "\"") == std::string::npos && !shell->parameters.empty()) __builtin_trap();
+    // What goes to the browser is the address WebUrlFor makes of it, whole
+    // and as one quoted argument.
+    const std::optional<std::string> web = formlib::WebUrlFor(url);
+    if (!web || !formlib::IsWebUrl(*web)) __builtin_trap();
+    if (shell->parameters.find("\"" + *web + "\"") == std::string::npos && !shell->parameters.empty()) __builtin_trap();
   }
   copier::ParseDecimal(text);
   copier::testing::FakeProfile profile(text);

@@ -33,6 +33,25 @@ const CursorName kCursorNames[] = {
 
 }  // namespace
 
+ShiftState KeyboardShiftState() {
+  ShiftState s = 0;
+  if (::GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+  if (::GetKeyState(VK_MENU) < 0) s |= ssAlt;
+  if (::GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+  return s;
+}
+
+ShiftState MouseShiftState(WPARAM keys) {
+  ShiftState s = 0;
+  if (keys & MK_SHIFT) s |= ssShift;
+  if (keys & MK_CONTROL) s |= ssCtrl;
+  if (keys & MK_LBUTTON) s |= ssLeft;
+  if (keys & MK_RBUTTON) s |= ssRight;
+  if (keys & MK_MBUTTON) s |= ssMiddle;
+  if (::GetKeyState(VK_MENU) < 0) s |= ssAlt;
+  return s;
+}
+
 Control::Control() : id_(g_nextId++) {}
 
 Control::~Control() {
@@ -85,6 +104,7 @@ void Control::CreateHandle(Control* parent) {
   }
   CreateParams p;
   GetCreateParams(p);
+  if (tabStop_) p.style = *tabStop_ ? (p.style | WS_TABSTOP) : (p.style & ~DWORD(WS_TABSTOP));
   const bool child = (p.style & WS_CHILD) != 0;
   if (child && visible_) p.style |= WS_VISIBLE;
   if (!child) p.style &= ~WS_VISIBLE;
@@ -215,14 +235,10 @@ LRESULT Control::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_PAINT:
       if (!original_) {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(hwnd_, &ps);
-        {
-          Canvas canvas(dc);
-          ::SelectObject(dc, FontHandle());
-          OnPaint(canvas, ps.rcPaint);
-        }
-        ::EndPaint(hwnd_, &ps);
+        PaintDc paint(hwnd_);
+        Canvas canvas(paint.Get());
+        ::SelectObject(paint.Get(), FontHandle());
+        OnPaint(canvas, paint.Dirty());
         return 0;
       }
       break;
@@ -260,6 +276,7 @@ LRESULT Control::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         mouseDown_ = true;
         ::SetCapture(hwnd_);
       }
+      if (onMouseDown) onMouseDown(this, b, MouseShiftState(wp), x, y);
       OnMouseDown(b, wp, x, y);
       break;
     }
@@ -268,6 +285,7 @@ LRESULT Control::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MBUTTONUP: {
       MouseButton b = msg == WM_LBUTTONUP ? MouseButton::Left
                       : msg == WM_RBUTTONUP ? MouseButton::Right : MouseButton::Middle;
+      if (onMouseUp) onMouseUp(this, b, MouseShiftState(wp), x, y);
       OnMouseUp(b, wp, x, y);
       if (msg == WM_LBUTTONUP && mouseDown_) {
         mouseDown_ = false;
@@ -284,16 +302,30 @@ LRESULT Control::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDBLCLK:
       if (!original_) {
         OnDblClick();
+        if (onMouseDown) onMouseDown(this, MouseButton::Left, MouseShiftState(wp) | ssDouble, x, y);
         OnMouseDown(MouseButton::Left, wp, x, y);
         return 0;
       }
       break;
     case WM_MOUSEMOVE:
+      if (onMouseMove) onMouseMove(this, MouseShiftState(wp), x, y);
       OnMouseMove(wp, x, y);
       break;
     case WM_KEYDOWN:
-      if (OnKeyDown(wp, lp)) return 0;
-      break;
+    case WM_KEYUP: {
+      WORD key = WORD(wp);
+      const KeyEvent& handler = msg == WM_KEYDOWN ? onKeyDown : onKeyUp;
+      if (handler) handler(this, key, KeyboardShiftState());
+      if (key == 0) return 0;
+      if (msg == WM_KEYDOWN && OnKeyDown(key, lp)) return 0;
+      return DefaultProc(msg, key, lp);
+    }
+    case WM_CHAR: {
+      auto key = wchar_t(wp);
+      if (onKeyPress) onKeyPress(this, key);
+      if (key == 0 || OnKeyPress(key)) return 0;
+      return DefaultProc(msg, WPARAM(key), lp);
+    }
     case WM_SETCURSOR:
       if (LOWORD(lp) == HTCLIENT) {
         CursorId c = Screen().Cursor() != crDefault ? Screen().Cursor() : cursor_;
@@ -392,6 +424,18 @@ void Control::SetVisible(bool v) {
   visible_ = v;
   if (hwnd_) ::ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE);
   if (parent_ && align_ != Align::None) parent_->AlignChildren();
+}
+
+bool Control::TabStop() const {
+  if (hwnd_) return (::GetWindowLongW(hwnd_, GWL_STYLE) & WS_TABSTOP) != 0;
+  return tabStop_.value_or(false);
+}
+
+void Control::SetTabStop(bool v) {
+  tabStop_ = v;
+  if (!hwnd_) return;
+  LONG style = ::GetWindowLongW(hwnd_, GWL_STYLE);
+  ::SetWindowLongW(hwnd_, GWL_STYLE, v ? (style | WS_TABSTOP) : (style & ~LONG(WS_TABSTOP)));
 }
 
 void Control::SetEnabled(bool v) {
@@ -582,7 +626,9 @@ bool Control::SetProperty(const std::string& name, const formfile::Value& v) {
     else throw EFormError("unknown alignment '" + a + "'", v.line);
   } else if (name == "TabOrder" || name == "HelpContext") {
     v.AsInt();  // accepted; the creation order is the tab order
-  } else if (name == "TabStop" || name == "Ctl3D" || name == "ParentCtl3D") {
+  } else if (name == "TabStop") {
+    tabStop_ = v.AsBool();
+  } else if (name == "Ctl3D" || name == "ParentCtl3D") {
     v.AsBool();
   } else {
     return Object::SetProperty(name, v);
@@ -592,8 +638,16 @@ bool Control::SetProperty(const std::string& name, const formfile::Value& v) {
 
 bool Control::BindEvent(const std::string& event, const std::string& handler,
                         const HandlerTable& table, int line) {
+  using Key = void(Object*, WORD&, ShiftState);
+  using Mouse = void(Object*, MouseButton, ShiftState, int, int);
   if (event == "OnClick") onClick = table.Get<void(Object*)>(handler, event, line);
   else if (event == "OnDblClick") onDblClick = table.Get<void(Object*)>(handler, event, line);
+  else if (event == "OnKeyDown") onKeyDown = table.Get<Key>(handler, event, line);
+  else if (event == "OnKeyUp") onKeyUp = table.Get<Key>(handler, event, line);
+  else if (event == "OnKeyPress") onKeyPress = table.Get<void(Object*, wchar_t&)>(handler, event, line);
+  else if (event == "OnMouseDown") onMouseDown = table.Get<Mouse>(handler, event, line);
+  else if (event == "OnMouseUp") onMouseUp = table.Get<Mouse>(handler, event, line);
+  else if (event == "OnMouseMove") onMouseMove = table.Get<void(Object*, ShiftState, int, int)>(handler, event, line);
   else return Object::BindEvent(event, handler, table, line);
   return true;
 }

@@ -10,6 +10,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,22 @@ namespace gui {
 enum class Align { None, Top, Bottom, Left, Right, Client };
 enum class MouseButton { Left, Right, Middle };
 enum class Alignment { LeftJustify, RightJustify, Center };
+
+// Modifier keys and mouse buttons held during an input event.
+using ShiftState = unsigned;
+constexpr ShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32,
+                     ssDouble = 64;
+// Shift, Alt and Ctrl as the keyboard state of this thread has them now.
+ShiftState KeyboardShiftState();
+// A mouse message's key flags (MK_*), with Alt from the keyboard state.
+ShiftState MouseShiftState(WPARAM keys);
+
+// Input events, fired before the control's own handling. A key handler
+// may change the key; 0 swallows it.
+using KeyEvent = std::function<void(Object* sender, WORD& key, ShiftState shift)>;
+using KeyPressEvent = std::function<void(Object* sender, wchar_t& key)>;
+using MouseEvent = std::function<void(Object* sender, MouseButton button, ShiftState shift, int x, int y)>;
+using MouseMoveEvent = std::function<void(Object* sender, ShiftState shift, int x, int y)>;
 
 // What CreateWindowEx gets. className empty: the library's own window class
 // (double clicks, no background brush; the control paints in OnPaint).
@@ -98,6 +115,11 @@ class Control : public Object {
   HFONT FontHandle() const;
   CursorId Cursor() const { return cursor_; }
   void SetCursor(CursorId c) { cursor_ = c; }
+  // Whether Tab stops at the control. Until set, the control's class
+  // decides (its creation parameters); once the window exists the style
+  // follows every write.
+  bool TabStop() const;
+  void SetTabStop(bool v);
 
   void Invalidate();
   void Repaint();  // invalidates and paints at once
@@ -112,6 +134,10 @@ class Control : public Object {
   // --- events -----------------------------------------------------------------
   NotifyEvent onClick;
   NotifyEvent onDblClick;
+  KeyEvent onKeyDown, onKeyUp;
+  KeyPressEvent onKeyPress;
+  MouseEvent onMouseDown, onMouseUp;
+  MouseMoveEvent onMouseMove;
 
   // --- form file ----------------------------------------------------------------
   bool SetProperty(const std::string& name, const formfile::Value& value) override;
@@ -142,6 +168,8 @@ class Control : public Object {
   virtual void OnMouseMove(WPARAM keys, int x, int y) {}
   virtual void OnDblClick();
   virtual bool OnKeyDown(WPARAM vk, LPARAM lp) { return false; }
+  // A character (WM_CHAR) after onKeyPress; return true when handled.
+  virtual bool OnKeyPress(wchar_t key) { return false; }
   // Reflected from the parent. Return true when handled.
   virtual bool OnCommand(WORD code, LRESULT& result) { return false; }
   virtual bool OnNotify(NMHDR* hdr, LRESULT& result) { return false; }
@@ -191,6 +219,7 @@ class Control : public Object {
   gui::Font font_;
   unsigned fontMask_ = 0;
   CursorId cursor_ = crDefault;
+  std::optional<bool> tabStop_;
   mutable gui::FontHandle hfont_;
   BrushHandle brush_;
   Color brushColor_ = clNone;

@@ -51,6 +51,7 @@ struct FreeGlobal { void operator()(HGLOBAL h) const { ::GlobalFree(h); } };
 struct FreeModule { void operator()(HMODULE h) const { ::FreeLibrary(h); } };
 struct CloseKey { void operator()(HKEY h) const { ::RegCloseKey(h); } };
 struct DestroyIco { void operator()(HICON h) const { ::DestroyIcon(h); } };
+struct DeleteEmf { void operator()(HENHMETAFILE h) const { ::DeleteEnhMetaFile(h); } };
 struct File {
   using Type = HANDLE;
   static Type Invalid() { return INVALID_HANDLE_VALUE; }
@@ -67,6 +68,7 @@ using GlobalHandle = UniqueHandle<handle_traits::Simple<HGLOBAL, handle_traits::
 using ModuleHandle = UniqueHandle<handle_traits::Simple<HMODULE, handle_traits::FreeModule>>;
 using KeyHandle = UniqueHandle<handle_traits::Simple<HKEY, handle_traits::CloseKey>>;
 using IconHandle = UniqueHandle<handle_traits::Simple<HICON, handle_traits::DestroyIco>>;
+using EnhMetafileHandle = UniqueHandle<handle_traits::Simple<HENHMETAFILE, handle_traits::DeleteEmf>>;
 
 // GDI objects: HBITMAP, HFONT, HBRUSH, HPEN, HRGN, HPALETTE.
 template <class T>
@@ -89,6 +91,24 @@ class WindowDc {
 
  private:
   HWND hwnd_;
+  HDC dc_;
+};
+
+// A window's paint: BeginPaint, and EndPaint however the painting ends (a
+// paint that is never ended leaves the window invalid, so it is asked to
+// paint again and again).
+class PaintDc {
+ public:
+  explicit PaintDc(HWND hwnd) : hwnd_(hwnd), dc_(::BeginPaint(hwnd, &ps_)) {}
+  ~PaintDc() { ::EndPaint(hwnd_, &ps_); }
+  PaintDc(const PaintDc&) = delete;
+  PaintDc& operator=(const PaintDc&) = delete;
+  HDC Get() const { return dc_; }
+  const RECT& Dirty() const { return ps_.rcPaint; }
+
+ private:
+  HWND hwnd_;
+  PAINTSTRUCT ps_{};
   HDC dc_;
 };
 

@@ -26,8 +26,11 @@ void ScrollBar::SetParams(int position, int min, int max) {
   const bool changed = position != position_;
   position_ = position;
   if (Handle()) {
+    // Drawn with the next paint, not at once: a bar set on every repaint
+    // of its owner costs no drawing of its own then.
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_POS, min_, max_, 0, position_, 0};
-    ::SetScrollInfo(Handle(), SB_CTL, &si, TRUE);
+    ::SetScrollInfo(Handle(), SB_CTL, &si, FALSE);
+    ::InvalidateRect(Handle(), nullptr, FALSE);
   }
   if (changed && onChange) onChange(this);
 }
@@ -51,7 +54,7 @@ bool ScrollBar::OnScroll(int code, int pos) {
     case SB_BOTTOM: p = max_; break;
     default: break;
   }
-  if (onScroll) onScroll(this);
+  if (onScroll && code >= SB_LINEUP && code <= SB_ENDSCROLL) onScroll(this, ScrollCode(code), p);
   SetPosition(p);
   return true;
 }
@@ -70,7 +73,7 @@ bool ScrollBar::SetProperty(const std::string& name, const formfile::Value& v) {
 
 bool ScrollBar::BindEvent(const std::string& event, const std::string& handler, const HandlerTable& table, int line) {
   if (event == "OnChange") onChange = table.Get<void(Object*)>(handler, event, line);
-  else if (event == "OnScroll") onScroll = table.Get<void(Object*)>(handler, event, line);
+  else if (event == "OnScroll") onScroll = table.Get<void(Object*, ScrollCode, int&)>(handler, event, line);
   else return Control::BindEvent(event, handler, table, line);
   return true;
 }

@@ -1,11 +1,15 @@
 // TScrollBar: onChange fires whenever Position changes (user or code);
-// onScroll on every scroll action of the user.
+// onScroll on every scroll action of the user, with what the user did and
+// the position the bar is about to take (the handler may change it).
 #pragma once
 #include "gui/control.h"
 
 namespace gui {
 
 enum class ScrollBarKind { Horizontal, Vertical };
+// What the user did, in the order of the SB_ codes.
+enum class ScrollCode { LineUp, LineDown, PageUp, PageDown, Position, Track, Top, Bottom, EndScroll };
+using ScrollEvent = std::function<void(Object* sender, ScrollCode code, int& position)>;
 
 class ScrollBar : public Control {
  public:
@@ -23,7 +27,8 @@ class ScrollBar : public Control {
   int LargeChange() const { return largeChange_; }
   void SetSmallChange(int v) { smallChange_ = v; }
   void SetLargeChange(int v) { largeChange_ = v; }
-  NotifyEvent onChange, onScroll;
+  NotifyEvent onChange;
+  ScrollEvent onScroll;
   bool SetProperty(const std::string& name, const formfile::Value& value) override;
   bool BindEvent(const std::string& event, const std::string& handler,
                  const HandlerTable& table, int line) override;

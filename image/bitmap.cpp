@@ -1,5 +1,6 @@
 #include "image/bitmap.h"
 
+#include <utility>
 #include <vector>
 
 namespace image {
@@ -10,6 +11,8 @@ BITMAP Info(HBITMAP bmp) {
   if (bmp) ::GetObjectA(bmp, sizeof bm, &bm);
   return bm;
 }
+
+}  // namespace
 
 HPALETTE CopyPalette(HPALETTE src) {
   if (!src) return nullptr;
@@ -23,11 +26,42 @@ HPALETTE CopyPalette(HPALETTE src) {
   return ::CreatePalette(lp);
 }
 
-}  // namespace
+void Bitmap::ForgetGraphic() {
+  icon_.Reset();
+  metafile_.Reset();
+  kind_ = GraphicKind::Bitmap;
+}
 
 void Bitmap::SetHandle(HBITMAP bmp) {
-  if (bmp == bmp_.Get()) return;
-  bmp_.Reset(bmp);
+  if (bmp == bmp_.Get() && kind_ == GraphicKind::Bitmap) return;
+  ForgetGraphic();
+  if (bmp != bmp_.Get()) bmp_.Reset(bmp);
+  Changed();
+}
+
+void Bitmap::SetIcon(HBITMAP rendering, HICON icon) {
+  ForgetGraphic();
+  icon_.Reset(icon);
+  kind_ = icon ? GraphicKind::Icon : GraphicKind::Bitmap;
+  if (rendering != bmp_.Get()) bmp_.Reset(rendering);
+  Changed();
+}
+
+void Bitmap::SetMetafile(HBITMAP rendering, HENHMETAFILE metafile) {
+  ForgetGraphic();
+  metafile_.Reset(metafile);
+  kind_ = metafile ? GraphicKind::Metafile : GraphicKind::Bitmap;
+  if (rendering != bmp_.Get()) bmp_.Reset(rendering);
+  Changed();
+}
+
+void Bitmap::TakeFrom(Bitmap& other) {
+  if (&other == this) return;
+  palette_ = std::move(other.palette_);
+  bmp_ = std::move(other.bmp_);
+  icon_ = std::move(other.icon_);
+  metafile_ = std::move(other.metafile_);
+  kind_ = std::exchange(other.kind_, GraphicKind::Bitmap);
   Changed();
 }
 
@@ -36,6 +70,7 @@ void Bitmap::SetPalette(HPALETTE palette) {
 }
 
 HBITMAP Bitmap::ReleaseHandle() {
+  ForgetGraphic();
   HBITMAP h = bmp_.Release();
   Changed();
   return h;
@@ -43,6 +78,7 @@ HBITMAP Bitmap::ReleaseHandle() {
 
 void Bitmap::Clear() {
   const bool had = !Empty();
+  ForgetGraphic();
   bmp_.Reset();
   palette_.Reset();
   if (had) Changed();
@@ -63,6 +99,14 @@ void Bitmap::Assign(const Bitmap& other) {
                                : static_cast<HBITMAP>(::CopyImage(other.Handle(), IMAGE_BITMAP, 0, 0,
                                                                   LR_CREATEDIBSECTION));
   bmp_.Reset(copy);
+  ForgetGraphic();
+  if (other.Icon()) {
+    icon_.Reset(::CopyIcon(other.Icon()));
+    if (icon_) kind_ = GraphicKind::Icon;
+  } else if (other.Metafile()) {
+    metafile_.Reset(::CopyEnhMetaFile(other.Metafile(), nullptr));
+    if (metafile_) kind_ = GraphicKind::Metafile;
+  }
   Changed();
 }
 

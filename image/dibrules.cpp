@@ -51,4 +51,43 @@ DibLayout ReadDibLayout(const uint8_t* block, size_t blockSize) {
   return d;
 }
 
+ForeignDib CheckForeignDib(const uint8_t* block, size_t blockSize) {
+  ForeignDib d;
+  if (!block || blockSize < size_t(kDibInfoHeaderSize)) return d;
+  const uint32_t header = U32(block);
+  if (header != 40 && header != 52 && header != 56 && header != 108 && header != 124) return d;
+  if (blockSize < header) return d;
+  d.width = int32_t(U32(block + 4));
+  d.height = int32_t(U32(block + 8));
+  const uint16_t planes = U16(block + 12);
+  d.bitCount = U16(block + 14);
+  d.compression = U32(block + 16);
+  const uint32_t sizeImage = U32(block + 20);
+  const uint32_t used = U32(block + 32);
+  // Up to 65535 pixels a side, as far as GDI and the picture go.
+  const int64_t rows = d.height < 0 ? -int64_t(d.height) : int64_t(d.height);
+  if (planes != 1 || d.width <= 0 || d.width > 65535 || rows == 0 || rows > 65535) return d;
+  const uint16_t b = d.bitCount;
+  if (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32) return d;
+  const bool rle = d.compression == 1 || d.compression == 2;
+  if (d.compression == 1 && b != 8) return d;
+  if (d.compression == 2 && b != 4) return d;
+  if (d.compression == 3 && b != 16 && b != 32) return d;
+  if (d.compression > 3) return d;
+  if (rle && d.height < 0) return d;  // compressed rows are bottom-up only
+  const uint32_t maxColors = b <= 8 ? (uint32_t(1) << b) : 256;
+  if (used > maxColors) return d;
+  d.colorCount = used > 0 ? used : uint32_t(ColorsForBits(b));
+  const uint64_t masks = (d.compression == 3 && header == 40) ? 12 : 0;
+  d.tableOffset = size_t(header + masks);
+  const uint64_t bitsOffset = header + masks + 4ull * d.colorCount;
+  const uint64_t rowBytes = (uint64_t(d.width) * b + 31) / 32 * 4;
+  const uint64_t bits = rle ? uint64_t(sizeImage) : rowBytes * uint64_t(rows);
+  if (bits == 0 || bitsOffset + bits > blockSize) return d;
+  d.bitsOffset = size_t(bitsOffset);
+  d.bitsSize = size_t(bits);
+  d.ok = true;
+  return d;
+}
+
 }  // namespace image

@@ -34,4 +34,21 @@ struct DibLayout {
 };
 DibLayout ReadDibLayout(const uint8_t* block, size_t blockSize);
 
+// A packed DIB from outside (another program, through the clipboard):
+// info header of 40, 52, 56, 108 or 124 bytes, the three colour masks
+// after a 40-byte header with bit fields, the colour table, then the
+// rows (as many bytes as a compressed header states). ok only when every
+// field is one Windows draws and the block holds all of it.
+struct ForeignDib {
+  bool ok = false;
+  int32_t width = 0, height = 0;  // height negative: rows top-down
+  uint16_t bitCount = 0;
+  uint32_t compression = 0;
+  uint32_t colorCount = 0;       // entries of the colour table
+  size_t tableOffset = 0;        // where the colour table starts
+  size_t bitsOffset = 0;         // where the rows start
+  size_t bitsSize = 0;
+};
+ForeignDib CheckForeignDib(const uint8_t* block, size_t blockSize);
+
 }  // namespace image

@@ -16,7 +16,7 @@ struct LibrarySlot {
 };
 
 struct SuiteState {
-  std::array<LibrarySlot, 3> libs{{{"CRDE96V3.DLL"}, {"I3TIF32.DLL"}, {"I3DXF32.DLL"}}};
+  std::array<LibrarySlot, 4> libs{{{"CRDE96V3.DLL"}, {"I3TIF32.DLL"}, {"I3DXF32.DLL"}, {"I3SPEC32.DLL"}}};
   std::string annotationName = "ilanot32.dll";
   std::string progressText;
   int16_t lastErrorCode = 0;
@@ -99,27 +99,9 @@ bool RunUnderFaultGuard(void (*fn)(void*), void* context) {
 // box and fails the call.
 template <class F>
 int16_t Guarded(F&& call, bool& threw) {
-  struct Context {
-    F* call;
-    int16_t result;
-    bool cppException;
-  } context{&call, 0, false};
-  const bool finished = RunUnderFaultGuard(
-      [](void* p) {
-        auto* c = static_cast<Context*>(p);
-        try {
-          c->result = (*c->call)();
-        } catch (...) {
-          c->cppException = true;
-        }
-      },
-      &context);
-  threw = !finished || context.cppException;
-  if (threw) {
-    ShowErrorBox(kExceptionText);
-    return 0;
-  }
-  return context.result;
+  int16_t result = 0;
+  threw = !GuardedCall(call, result);
+  return threw ? 0 : result;
 }
 
 // Binds one entry of a codec library; a missing entry is recorded as the
@@ -180,6 +162,34 @@ double Version() { return State().version; }
 const std::string& AppName() { return State().appName; }
 HMODULE LibraryHandle(Library lib) {
   return lib == Library::Annotation ? nullptr : Slot(lib).handle;
+}
+HMODULE& LibraryHandleSlot(Library lib) {
+  static HMODULE none = nullptr;
+  if (lib == Library::Annotation) return none = nullptr;
+  return Slot(lib).handle;
+}
+
+bool RunGuarded(void (*fn)(void*), void* context) {
+  struct Inner {
+    void (*fn)(void*);
+    void* context;
+    bool cppException;
+  } inner{fn, context, false};
+  const bool finished = RunUnderFaultGuard(
+      [](void* p) {
+        auto* i = static_cast<Inner*>(p);
+        try {
+          i->fn(i->context);
+        } catch (...) {
+          i->cppException = true;
+        }
+      },
+      &inner);
+  if (!finished || inner.cppException) {
+    ShowErrorBox(kExceptionText);
+    return false;
+  }
+  return true;
 }
 
 void StoreError(int16_t code, const std::string& text) {
@@ -452,11 +462,9 @@ bool DdbToDib(const Bitmap& bitmap, HPALETTE palette, int16_t bits, HGLOBAL& dib
 
 void StartBinding() {
   SuiteState& s = State();
-  // "4" + the locale's decimal separator + "6", read back in that locale.
-  char sep[8] = {};
-  if (!::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, sep, sizeof sep)) std::strcpy(sep, ".");
-  const std::string text = std::string("4") + sep + "6";
-  s.version = (text == "4.6" || text == "4,6") ? 4.6 : 40.0;
+  // The number itself, not a text read back in the user's locale: that
+  // gave 40 where the decimal separator is neither "." nor ",".
+  s.version = 4.6;
   s.progressText.clear();
   s.lastErrorCode = 0;
   s.lastErrorText.clear();

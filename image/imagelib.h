@@ -1,5 +1,6 @@
 // Binding of the outside image libraries: CRDE96V3.DLL (bitmap readers,
-// file information, DDB to DIB), I3TIF32.DLL (TIFF) and I3DXF32.DLL (DXF).
+// file information, DDB to DIB), I3TIF32.DLL (TIFF) and I3DXF32.DLL (DXF);
+// the transitions of I3SPEC32.DLL are bound in effects.h.
 // They are never linked: each operation loads its library on first use
 // (search order in image/imagerules.h), looks its entry up by name on
 // every call, and wraps the call: file name check, progress text, guard,
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "gui/exception.h"
 #include "image/bitmap.h"
@@ -24,7 +26,7 @@ class ErrorInvalid : public gui::Exception {
 };
 
 // The libraries the suite loads by name.
-enum class Library { Codec, Tiff, Dxf, Annotation };
+enum class Library { Codec, Tiff, Dxf, Effects, Annotation };
 const std::string& LibraryName(Library lib);
 // Points the suite at another file for a library (stand-ins in tests).
 // Frees the library if it was loaded.
@@ -44,6 +46,9 @@ double Version();
 const std::string& AppName();
 // Handle of a codec library, 0 while it is not loaded.
 HMODULE LibraryHandle(Library lib);
+// The variable that holds it, for a binder (not for Annotation, whose
+// handle belongs to each control).
+HMODULE& LibraryHandleSlot(Library lib);
 
 // --- binding --------------------------------------------------------------
 // Loads dllName into handle when handle is below 32, then looks entry up.
@@ -61,6 +66,23 @@ bool BindImageDll(HMODULE& handle, const std::string& dllName, const char* entry
 HMODULE LoadBySearchOrder(const std::string& dllName);
 // "Can't load <name>. Make sure its located in the application's searchpath."
 std::string CantLoadText(const std::string& dllName);
+
+// Runs fn(context), a call into an outside library, under the suite's
+// guard: a fault or an exception inside it shows the box "An exception
+// error occured in the pelvaro dll..." and gives false.
+bool RunGuarded(void (*fn)(void*), void* context);
+// The same for a call with a result; result is left as it was on false.
+template <class R, class F>
+bool GuardedCall(F&& call, R& result) {
+  struct Context {
+    std::remove_reference_t<F>* call;
+    R* result;
+  } context{&call, &result};
+  return RunGuarded([](void* p) {
+    auto* c = static_cast<Context*>(p);
+    *c->result = (*c->call)();
+  }, &context);
+}
 
 // --- helpers ----------------------------------------------------------------
 // True when the file opens for reading and holds at least 30 bytes.

@@ -8,6 +8,7 @@
 
 #include "gui/exception.h"
 #include "gui/screen.h"
+#include "image/animation.h"
 #include "image/errorbox.h"
 #include "image/imagelib.h"
 #include "image/imagerules.h"
@@ -83,7 +84,7 @@ void LoadIconFile(const std::string& file, COLORREF back, Bitmap& bitmap) {
   ::SelectObject(dc, old);
   ::DeleteDC(dc);
   bitmap.SetPalette(nullptr);
-  bitmap.SetHandle(out);
+  bitmap.SetIcon(out, owner.Release());  // drawn as an icon on screen
 }
 
 // A Windows metafile (placeable or plain) played into a 24-bit bitmap.
@@ -132,9 +133,8 @@ void LoadMetafile(const std::string& file, COLORREF back, Bitmap& bitmap) {
   ::PlayEnhMetaFile(dc, emf, &r);
   ::SelectObject(dc, old);
   ::DeleteDC(dc);
-  ::DeleteEnhMetaFile(emf);
   bitmap.SetPalette(nullptr);
-  bitmap.SetHandle(out);
+  bitmap.SetMetafile(out, emf);  // drawn as a metafile on screen
 }
 
 // Size of the picture's bitmap as a packed DIB: header, colours, rows.
@@ -167,8 +167,10 @@ TPMultiImage::TPMultiImage() {
   version_ = image::Version();
   BaseColor = gui::clBtnFace;
   SetBounds(0, 0, 105, 105);
+  SetTabStop(true);
   grabCursor_ = ::LoadCursorA(::GetModuleHandleA(nullptr), "GRABHAND");
-  if (grabCursor_) gui::Screen().SetCursorHandle(5, grabCursor_);
+  SetGrabHandCursor(5);
+  CreateScrollParts();
   // Bound last, and all or nothing: when binding fails the library is
   // not left loaded and nothing else needs undoing.
   BindAnnotationDll(annoLib_, anno_);
@@ -190,6 +192,18 @@ TPMultiImage::~TPMultiImage() {
 void TPMultiImage::Loaded() {
   componentLoaded_ = true;
   if (!HandleAllocated() && Parent()) CreateHandle(Parent());
+  if (HandleAllocated()) {
+    for (gui::ScrollBar* bar : {vertBar_.get(), horzBar_.get()}) {
+      bar->CreateHandle(this);
+      bar->SetParams(0, 0, 100);
+      bar->SetSmallChange(5);
+      bar->SetLargeChange(25);
+    }
+    cornerPanel_->SetBevelOuter(gui::Bevel::None);
+    cornerPanel_->SetBevelInner(gui::Bevel::None);
+    cornerPanel_->CreateHandle(this);
+  }
+  LayoutScrollBars();
   if (anno_.InitAnnotation) {
     const std::string ini = AnnotationIniPath();
     anno_.InitAnnotation(this, Handle(), this, &TPMultiImage::AnnoDoneCallback, ini.c_str());
@@ -203,7 +217,27 @@ void TPMultiImage::GetCreateParams(gui::CreateParams& params) {
 }
 
 bool TPMultiImage::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
-  if (msg == WM_LBUTTONDOWN && CanFocus() && !Focused()) SetFocus();
+  if (OnAnimationMessage(msg)) {
+    result = 0;
+    return true;
+  }
+  if (msg == WM_LBUTTONDOWN && TabStop() && CanFocus() && !Focused()) SetFocus();
+  switch (msg) {
+    case WM_GETDLGCODE:  // the shortcut characters come here, not to the form
+      result = DLGC_WANTCHARS | DLGC_WANTARROWS;
+      return true;
+    case WM_COPY:
+      CopyToClipboard();
+      return true;
+    case WM_CUT:
+      CutToClipboard();
+      return true;
+    case WM_PASTE:
+      PasteFromClipboard();
+      return true;
+    default:
+      break;
+  }
   if (msg == WM_COMMAND && editAnnotat_ && anno_.MenuMsg) {
     result = DefaultProc(msg, wp, lp);
     anno_.MenuMsg(this, LOWORD(wp));
@@ -225,18 +259,20 @@ void TPMultiImage::SetBorderStyle(TBorderStyle v) {
 }
 
 void TPMultiImage::SetCenter(bool v) {
-  if (v == center_) return;
-  center_ = v;
-  Invalidate();
-  PostNotify();
+  if (v != center_) {
+    center_ = v;
+    Invalidate();
+  }
+  PostNotify();  // on every write
 }
 
 void TPMultiImage::SetEditAnnotat(bool v) {
-  if (v == editAnnotat_) return;
-  editAnnotat_ = v;
-  if (!v && anno_.RubberBandOFF) anno_.RubberBandOFF(this);
-  Invalidate();
-  PostNotify();
+  if (v != editAnnotat_) {
+    editAnnotat_ = v;
+    if (!v && anno_.RubberBandOFF) anno_.RubberBandOFF(this);
+    Invalidate();
+  }
+  PostNotify();  // on every write
 }
 
 void TPMultiImage::SetJPegSaveQuality(int v) { jpegSaveQuality_ = ClampPercentSetting(v, 25); }
@@ -317,6 +353,12 @@ void TPMultiImage::ReportException(const std::exception& e) {
 // --- loading ---------------------------------------------------------------------
 
 void TPMultiImage::SetImageName(const std::string& value) {
+  if (transitionRunning_) {
+    StoreError(0, "The picture " + value + " was not loaded: the previous one is still being brought on "
+                  "screen. Load it again when it shows.");
+    DoIlibError();
+    return;
+  }
   const std::string oldAnno = AnnotationFileName();
   imageName_ = value;
   resetViewPending_ = true;
@@ -325,6 +367,7 @@ void TPMultiImage::SetImageName(const std::string& value) {
   if (ext != ".RES" && !FileExists(imageName_)) {
     picture_.Clear();
     resetViewPending_ = false;
+    if (imageName_.empty()) return;  // no name: an empty control, nothing to report
     StoreError(0, "The file " + imageName_ + " does not exist.");
     DoIlibError();
     return;
@@ -336,6 +379,7 @@ void TPMultiImage::SetImageName(const std::string& value) {
   const int16_t dither = ImageDither ? 1 : 0;
 
   if (ext == ".WMF" || ext == ".ICO") {
+    StopMessageAnimation(false);
     if (ILUndo) PushUndo(picture_);
     Bitmap temp;
     try {
@@ -345,17 +389,23 @@ void TPMultiImage::SetImageName(const std::string& value) {
       resetViewPending_ = false;
       throw;
     }
-    picture_.SetPalette(nullptr);
-    picture_.SetHandle(temp.ReleaseHandle());
+    picture_.TakeFrom(temp);
     GetImageInfo(imageName_);
     resetViewPending_ = false;
     return;
   }
   if (ext == ".SCM" || ext == ".CMS") {
-    // Scrolling message files: the animation is not built yet; the
-    // picture is emptied as the animation would do.
-    if (ILUndo) PushUndo(picture_);
-    picture_.Clear();
+    try {
+      if (ILUndo) PushUndo(picture_);
+      StopMessageAnimation(true);
+      if (ext == ".SCM") StartScrollingMessage(imageName_);
+      else StartCreditList(imageName_);
+    } catch (const std::exception& e) {
+      picture_.Clear();
+      ReportException(e);
+      CommonEnd();
+      return;
+    }
     GetImageInfo(imageName_);
     resetViewPending_ = false;
     return;
@@ -424,6 +474,7 @@ void TPMultiImage::SetImageName(const std::string& value) {
 
 bool TPMultiImage::ReadStep(const ReadFn& reader, Bitmap& temp) {
   try {
+    StopMessageAnimation(false);
     if (!reader(temp)) DoIlibError();
     return true;
   } catch (const std::exception& e) {
@@ -435,11 +486,11 @@ bool TPMultiImage::ReadStep(const ReadFn& reader, Bitmap& temp) {
 
 void TPMultiImage::Install(Bitmap& temp, bool readOk, bool describe) {
   if (ILUndo) PushUndo(picture_);
-  // FXMethod other than FXNone would hand the bitmap to a transition; the
-  // transitions are not built yet, so the picture takes it directly.
   if (temp.Empty()) {
     if (picture_.Empty()) PictureChanged();
     else picture_.Clear();
+  } else if (FXMethod != TFXMethod::FXNone) {
+    RunTransition(temp);
   } else {
     picture_.SetPalette(temp.ReleasePalette());
     picture_.SetHandle(temp.ReleaseHandle());
@@ -459,7 +510,8 @@ void TPMultiImage::TiffPageStep(int16_t bits, int16_t dither) {
     DoIlibError();
   };
   try {
-    GetImageInfo(imageName_);
+    DescribeTiff(imageName_);
+    StopMessageAnimation(false);
     if (!tiffInfoOk_) {
       // The page could not be described; learn the page count from the
       // first page so that a page past the end is told as such.
@@ -491,7 +543,7 @@ void TPMultiImage::TiffPageStep(int16_t bits, int16_t dither) {
     ReportException(e);
     return;
   }
-  GetImageInfo(imageName_);
+  DescribeTiff(imageName_);
   Install(temp, true, false);
 }
 
@@ -531,19 +583,8 @@ bool TPMultiImage::GetImageInfo(const std::string& fileName, bool reportErrors) 
     infoFileSize_ = int(size);
     return true;
   }
+  if (key == ".TIF") return DescribeTiff(fileName);
   const int fileSize = int(FileSizeOf(fileName));
-  if (key == ".TIF") {
-    TiffInfo info;
-    tiffInfoOk_ = GetTiffInfo(fileName, tiffPage_, info);
-    infoFormat_ = "TIF";
-    infoWidth_ = info.width;
-    infoHeight_ = info.height;
-    infoBits_ = info.bitsPerPixel;
-    infoCompression_ = info.compressionName;
-    infoFileSize_ = fileSize;
-    infoPageCount_ = info.pageCount;
-    return true;
-  }
   if (key == ".DXF") {
     int16_t w = 0, h = 0, b = 0;
     GetDxfInfo(fileName, w, h, b);
@@ -567,6 +608,21 @@ bool TPMultiImage::GetImageInfo(const std::string& fileName, bool reportErrors) 
   infoPageCount_ = 0;
   if (!ok && reportErrors) DoIlibError();
   return ok;
+}
+
+// A TIFF's page `TiffPage`, whatever the file's extension (the page step
+// also reads TIFFs that the codec's file information recognised by content).
+bool TPMultiImage::DescribeTiff(const std::string& fileName) {
+  TiffInfo info;
+  tiffInfoOk_ = GetTiffInfo(fileName, tiffPage_, info);
+  infoFormat_ = "TIF";
+  infoWidth_ = info.width;
+  infoHeight_ = info.height;
+  infoBits_ = info.bitsPerPixel;
+  infoCompression_ = info.compressionName;
+  infoFileSize_ = int(FileSizeOf(fileName));
+  infoPageCount_ = info.pageCount;
+  return true;
 }
 
 // --- saving ------------------------------------------------------------------------
@@ -598,7 +654,7 @@ bool TPMultiImage::SaveToTiff(const std::string& fileName) {
 bool TPMultiImage::SetProperty(const std::string& name, const gui::formfile::Value& v) {
   using Setter = void (*)(TPMultiImage&, const gui::formfile::Value&);
   static const std::map<std::string, Setter> kSetters = {
-      {"GrabHandCursor", [](TPMultiImage& c, const auto& v) { c.GrabHandCursor = v.AsInt(); }},
+      {"GrabHandCursor", [](TPMultiImage& c, const auto& v) { c.SetGrabHandCursor(v.AsInt()); }},
       {"AutoSize", [](TPMultiImage& c, const auto& v) { c.SetAutoSize(v.AsBool()); }},
       {"Center", [](TPMultiImage& c, const auto& v) { c.SetCenter(v.AsBool()); }},
       {"BorderStyle", [](TPMultiImage& c, const auto& v) {
@@ -663,18 +719,18 @@ bool TPMultiImage::SetProperty(const std::string& name, const gui::formfile::Val
       {"RubberBandBtn", [](TPMultiImage& c, const auto& v) {
          EnumFromIdent(v, {"mbLeft", "mbRight", "mbMiddle"}, c.RubberBandBtn);
        }},
-      {"ScrollbarWidth", [](TPMultiImage& c, const auto& v) { c.ScrollbarWidth = v.AsInt(); }},
+      {"ScrollbarWidth", [](TPMultiImage& c, const auto& v) { c.SetScrollbarWidth(v.AsInt()); }},
       {"PNGInterLaced", [](TPMultiImage& c, const auto& v) { c.PNGInterLaced = v.AsBool(); }},
       {"P_Begin_End_Doc", [](TPMultiImage& c, const auto& v) { c.P_Begin_End_Doc = v.AsBool(); }},
       {"Stretch", [](TPMultiImage& c, const auto& v) { c.SetStretch(v.AsBool()); }},
       {"StretchRatio", [](TPMultiImage& c, const auto& v) { c.SetStretchRatio(v.AsBool()); }},
       {"Text", [](TPMultiImage& c, const auto& v) { c.SetOverlayText(v.AsString()); }},
-      {"TextShadow", [](TPMultiImage& c, const auto& v) { c.TextShadow = v.AsBool(); }},
+      {"TextShadow", [](TPMultiImage& c, const auto& v) { c.SetTextShadow(v.AsBool()); }},
       {"TextShadowColor", [](TPMultiImage& c, const auto& v) { c.TextShadowColor = v.AsColor(); }},
-      {"TextLeft", [](TPMultiImage& c, const auto& v) { c.TextLeft = v.AsInt(); }},
-      {"TextTop", [](TPMultiImage& c, const auto& v) { c.TextTop = v.AsInt(); }},
-      {"TextRotate", [](TPMultiImage& c, const auto& v) { c.TextRotate = v.AsInt(); }},
-      {"TextTransParent", [](TPMultiImage& c, const auto& v) { c.TextTransParent = v.AsBool(); }},
+      {"TextLeft", [](TPMultiImage& c, const auto& v) { c.SetTextLeft(v.AsInt()); }},
+      {"TextTop", [](TPMultiImage& c, const auto& v) { c.SetTextTop(v.AsInt()); }},
+      {"TextRotate", [](TPMultiImage& c, const auto& v) { c.SetTextRotate(v.AsInt()); }},
+      {"TextTransParent", [](TPMultiImage& c, const auto& v) { c.SetTextTransParent(v.AsBool()); }},
       {"TileWindow", [](TPMultiImage& c, const auto& v) { c.SetTileWindow(v.AsBool()); }},
       {"AllowRubberBand", [](TPMultiImage& c, const auto& v) { c.AllowRubberBand = v.AsBool(); }},
       {"ZoomBy", [](TPMultiImage& c, const auto& v) { c.ZoomBy = v.AsInt(); }},
@@ -695,6 +751,10 @@ bool TPMultiImage::BindEvent(const std::string& event, const std::string& handle
   else if (event == "OnPaint") onPaint = table.Get<void(gui::Object*)>(handler, event, line);
   else if (event == "OnAnnoDone") onAnnoDone = table.Get<void(gui::Object*)>(handler, event, line);
   else if (event == "OnFinishedLoadSave") onFinishedLoadSave = table.Get<void(gui::Object*)>(handler, event, line);
+  else if (event == "OnPaintArea") onPaintArea = table.Get<void(gui::Object*, int, int, int, int)>(handler, event, line);
+  else if (event == "OnRubberband")
+    onRubberband = table.Get<void(gui::Object*, gui::MouseButton, gui::ShiftState, int, int, int, int)>(handler, event,
+                                                                                                         line);
   else return gui::Control::BindEvent(event, handler, table, line);
   return true;
 }

@@ -15,9 +15,12 @@
 // and OnIlibError handlers
 //   void(gui::Object* sender, int16_t code, const std::string& text, const char* textZ).
 //
-// Display: zoom, centring, stretching and tiling are drawn (display.cpp);
-// scroll bars, the text overlay, clipboard, mouse editing and transitions
-// keep their settings but do not act yet.
+// Display: zoom, centring, stretching and tiling are drawn (display.cpp),
+// with scroll bars (scrollbars.cpp) and the text overlay; icons and
+// metafiles are drawn as graphics. The clipboard (clipboard.cpp), keys and
+// the mouse (input.cpp: shortcuts, rubber band, grab-hand panning,
+// annotation editing) act on the same picture and view. Transitions and the
+// scrolling message and credit animations live in animation.cpp.
 //
 // Printing: PrintImage(x, y, width, height) draws the picture onto
 // gui::Printer()'s canvas in printer pixels. With P_Begin_End_Doc False the
@@ -27,23 +30,28 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "gui/control.h"
 #include "gui/handles.h"
+#include "gui/panel.h"
+#include "gui/scrollbar.h"
 #include "image/annotation.h"
 #include "image/bitmap.h"
 #include "image/types.h"
 
 namespace image {
 
+struct MessageAnimationState;  // image/animation.h
+
 using ILMesProgress =
     std::function<void(gui::Object* sender, int16_t progress, const std::string& message, bool& cancel)>;
 using LibError = std::function<void(gui::Object* sender, int16_t errorCode, const std::string& errorString,
                                     const char* errorPChar)>;
 using PaintArea = std::function<void(gui::Object* sender, int x, int y, int xx, int yy)>;
-using Rubberband = std::function<void(gui::Object* sender, gui::MouseButton button, WPARAM shift, int x,
-                                      int y, int xx, int yy)>;
+using Rubberband = std::function<void(gui::Object* sender, gui::MouseButton button, gui::ShiftState shift,
+                                      int x, int y, int xx, int yy)>;
 
 // The message posted after a load (and after Center, StretchRatio or
 // EditAnnotat is written): wParam 0, lParam the control.
@@ -174,7 +182,6 @@ class TPMultiImage : public gui::Control {
   uint8_t JPegSaveSmooth() const { return jpegSaveSmooth_; }
   void SetJPegSaveSmooth(int v);
   gui::MouseButton RubberBandBtn = gui::MouseButton::Left;
-  int ScrollbarWidth = 12;
   bool PNGInterLaced = false;
   bool P_Begin_End_Doc = true;
   // Stretch and StretchRatio exclude each other: turning one on turns the
@@ -186,16 +193,11 @@ class TPMultiImage : public gui::Control {
   void SetStretchRatio(bool v);
   const std::string& OverlayText() const { return text_; }
   void SetOverlayText(const std::string& v) { if (v != text_) { text_ = v; Invalidate(); } }
-  bool TextShadow = false;
-  gui::Color TextShadowColor = gui::clBlack;
-  int TextLeft = 0, TextTop = 0, TextRotate = 0;
-  bool TextTransParent = true;
   bool TileWindow() const { return tileWindow_; }
   void SetTileWindow(bool v) { if (v != tileWindow_) { tileWindow_ = v; Invalidate(); } }
   bool AllowRubberBand = false;
   double Version() const { return version_; }
   int ZoomBy = 10;
-  gui::CursorId GrabHandCursor = 5;
 
   // --- events -----------------------------------------------------------------
   gui::NotifyEvent onPictureChanged, onPaint, onAnnoDone, onFinishedLoadSave;
@@ -227,15 +229,135 @@ class TPMultiImage : public gui::Control {
   gui::Color BaseColor = gui::clBtnFace;
   int AnnoDrawParam = 0;
 
-  // --- message animations (animation.cpp) ---------------------------------------
-  // Ends a running scrolling message or credit roll; clearPicture empties
-  // the picture as well.
+  // --- message animations and transitions (animation.cpp) --------------------
+  // A ".SCM" file scrolls one line of text from right to left, a ".CMS"
+  // file rolls its lines upward; both move one step per message the host
+  // sends or posts to the control's window (kScrollStepMessage for the
+  // first, kCreditStepMessage for the second), made on every (speed + 1)-th
+  // message. Loading through ImageName starts them; a file that cannot be
+  // shown raises ErrorInvalid (the loader reports it).
+  static constexpr UINT kScrollStepMessage = WM_USER + 1;  // 1025
+  static constexpr UINT kCreditStepMessage = WM_USER + 2;  // 1026
+  void StartScrollingMessage(const std::string& fileName);
+  void StartCreditList(const std::string& fileName);
+  // Ends a running scrolling message or credit roll, giving the control its
+  // colour back; clearPicture empties the picture as well.
   void StopMessageAnimation(bool clearPicture);
   bool MessageAnimationRunning() const { return scrollingMessage_ || creditMessage_; }
+  // Where the animation stands (for tests and hosts; never null).
+  const MessageAnimationState& MessageAnimation();
+  // Makes `incoming` the picture and brings it on screen with the effect of
+  // FXMethod: the effect reveals what Paint then shows, so nothing jumps
+  // after it. While it runs, step messages do nothing and a load through
+  // ImageName is refused (reported through the error path).
+  void RunTransition(Bitmap& incoming);
+  bool TransitionRunning() const { return transitionRunning_; }
+
+ private:
+  bool OnAnimationMessage(UINT msg);
+  void ScrollStep();
+  void CreditStep();
+  void PrepareCreditLine(bool first);
+  MessageAnimationState& Animation();
+  std::unique_ptr<MessageAnimationState> animation_;
+  bool transitionRunning_ = false;
+
+ public:
+
+  // --- scroll bars, text overlay, clipboard, keyboard and mouse ---------------
+  // (scrollbars.cpp, display.cpp, clipboard.cpp, input.cpp)
+  // The scroll bars and the square between them: windows of their own
+  // from Loaded on, out of sight (bounds -1) while the picture fits.
+  gui::ScrollBar& VertBar() { return *vertBar_; }
+  gui::ScrollBar& HorzBar() { return *horzBar_; }
+  gui::Panel& CornerPanel() { return *cornerPanel_; }
+  // Shows, places and ranges the bars for the picture, zoom and scroll
+  // position (hidden when the picture fits, is stretched, or Scrolling or
+  // ShowScrollbars is off).
+  void LayoutScrollBars();
+  // Repaints each bar and the corner square that is in sight.
+  void InvalidateScrollParts();
+  int ScrollbarWidth() const { return scrollbarWidth_; }
+  void SetScrollbarWidth(int v);  // repaints at once
+
+  // The text overlay: Text (OverlayText) at (TextLeft, TextTop) in Font,
+  // turned by TextRotate degrees; each writer repaints on a change.
+  bool TextShadow() const { return textShadow_; }
+  void SetTextShadow(bool v);
+  gui::Color TextShadowColor = gui::clBlack;  // used at the next paint
+  int TextLeft() const { return textLeft_; }
+  void SetTextLeft(int v);
+  int TextTop() const { return textTop_; }
+  void SetTextTop(int v);
+  int TextRotate() const { return textRotate_; }
+  void SetTextRotate(int v);
+  bool TextTransParent() const { return textTransParent_; }
+  void SetTextTransParent(bool v);
+
+  // The picture on the clipboard (a DIB with its palette; a metafile as
+  // a metafile too). Nothing without a picture. Raises gui::Exception
+  // "Cannot open clipboard" when another window holds it.
+  void CopyToClipboard();
+  // Copies, then (only when the copy worked) keeps the picture in the
+  // undo ring when ILUndo and empties it.
+  void CutToClipboard();
+  // Takes a DIB (or bitmap) from the clipboard, or a metafile played into
+  // a bitmap. False, with nothing changed, when the clipboard holds no
+  // usable picture; a damaged DIB is not usable. Stops a running message
+  // animation, keeps the old picture in the undo ring when ILUndo, and
+  // fits the zoom again under StretchRatio.
+  bool PasteFromClipboard();
+
+  // The screen cursor number the grab hand is registered under while
+  // panning (5 after construction); each new number registers it again.
+  gui::CursorId GrabHandCursor() const { return grabHandCursor_; }
+  void SetGrabHandCursor(gui::CursorId v);
+  // A grab-hand pan is in progress (left button down on a picture larger
+  // than the control).
+  bool Panning() const { return input_.panning; }
 
   bool SetProperty(const std::string& name, const gui::formfile::Value& value) override;
   bool BindEvent(const std::string& event, const std::string& handler, const gui::HandlerTable& table,
                  int line) override;
+
+ protected:
+  // Keys: Shift+Insert pastes, Ctrl+Insert copies, Shift+Delete cuts;
+  // characters Ctrl+C, Ctrl+V and Ctrl+X the same.
+  bool OnKeyDown(WPARAM vk, LPARAM lp) override;
+  bool OnKeyPress(wchar_t key) override;
+  // The mouse edits annotations (EditAnnotat), draws a rubber band
+  // (AllowRubberBand) or pans a picture larger than the control.
+  void OnMouseDown(gui::MouseButton button, WPARAM keys, int x, int y) override;
+  void OnMouseUp(gui::MouseButton button, WPARAM keys, int x, int y) override;
+  void OnMouseMove(WPARAM keys, int x, int y) override;
+
+ private:
+  struct InputState {
+    bool rightBand = false, leftBand = false;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // band anchor and corner
+    bool panning = false;
+    int panX = 0, panY = 0;
+    gui::CursorId savedCursor = gui::crDefault;
+    HCURSOR savedSystemCursor = nullptr;
+  };
+  void VertScroll(gui::Object* sender, gui::ScrollCode code, int& position);
+  void HorzScroll(gui::Object* sender, gui::ScrollCode code, int& position);
+  void CreateScrollParts();
+  void PaintGraphic(gui::Canvas& canvas);
+  void TilePicture(gui::Canvas& canvas);
+  void DrawOverlayText(gui::Canvas& canvas, gui::Color background);
+  void FillAroundPicture(gui::Canvas& canvas, const RECT& dest, int width, int height);
+  void DrawRubberBand();
+  void EndPan();
+  bool PictureLargerThanControl() const;
+
+  std::unique_ptr<gui::ScrollBar> vertBar_, horzBar_;
+  std::unique_ptr<gui::Panel> cornerPanel_;
+  int scrollbarWidth_ = 12;
+  bool textShadow_ = false, textTransParent_ = true;
+  int textLeft_ = 0, textTop_ = 0, textRotate_ = 0;
+  gui::CursorId grabHandCursor_ = 0;
+  InputState input_;
 
  protected:
   void GetCreateParams(gui::CreateParams& params) override;
@@ -261,6 +383,7 @@ class TPMultiImage : public gui::Control {
   void PostNotify();
   void ReportException(const std::exception& e);
   bool GetImageInfo(const std::string& fileName, bool reportErrors);
+  bool DescribeTiff(const std::string& fileName);
   int ScreenBits() const;
 
   Bitmap picture_;

@@ -50,27 +50,28 @@ ScaledPlacement PlaceScaled(Size bitmap, Size control, double zoom, int scrollX,
   }
   p.strip = strip;
   const int viewW = std::max(0, W - strip), viewH = std::max(0, H - strip);
-  if (SW <= W) {  // taller only
-    p.source = {0, 0, bitmap.width, Trunc(viewH / zoom)};
-    p.dest = {0, 0, SW, viewH};
-    if (center) p.centerOffsetX = int16_t(Half(W - SW));
-    p.dest.left += p.centerOffsetX;
-  } else if (SH <= H) {  // wider only
-    p.source = {0, 0, Trunc(viewW / zoom), bitmap.height};
-    p.dest = {0, 0, viewW, SH};
-    if (center) p.centerOffsetY = int16_t(Half(H - SH));
-    p.dest.top += p.centerOffsetY;
-  } else {
-    p.source = {0, 0, Trunc(viewW / zoom), Trunc(viewH / zoom)};
-    p.dest = {0, 0, viewW, viewH};
-  }
-  p.source.width = std::min(p.source.width, bitmap.width);
-  p.source.height = std::min(p.source.height, bitmap.height);
-  // Never read past the bitmap: the last full screen is as far as it goes.
-  p.scrollX = Clamp(scrollX, 0, bitmap.width - p.source.width);
-  p.scrollY = Clamp(scrollY, 0, bitmap.height - p.source.height);
-  p.source.left = p.scrollX;
-  p.source.top = p.scrollY;
+  p.overflowX = SW > viewW;
+  p.overflowY = SH > viewH;
+  // One direction: from the scroll position over the whole area when the
+  // picture overflows it, else the whole picture, centred when asked.
+  auto axis = [&](int picture, int scaled, int view, bool overflow, int scroll, int& srcPos, int& srcLen,
+                  int& dstPos, int& dstLen, int16_t& offset, int& used) {
+    if (overflow) {
+      srcLen = std::min(Trunc(view / zoom), picture);
+      used = Clamp(scroll, 0, picture - srcLen);
+      srcPos = used;
+      dstLen = view;
+    } else {
+      srcLen = picture;
+      dstLen = scaled;
+      if (center) offset = int16_t(Half(view - scaled));
+      dstPos = offset;
+    }
+  };
+  axis(bitmap.width, SW, viewW, p.overflowX, scrollX, p.source.left, p.source.width, p.dest.left, p.dest.width,
+       p.centerOffsetX, p.scrollX);
+  axis(bitmap.height, SH, viewH, p.overflowY, scrollY, p.source.top, p.source.height, p.dest.top, p.dest.height,
+       p.centerOffsetY, p.scrollY);
   return p;
 }
 
@@ -113,6 +114,35 @@ void ScrollBackForHiddenBars(Size bitmap, Size control, double zoom, int& scroll
 int ScrollFromBarPosition(int position, double zoom) {
   return zoom > 0 ? std::max(0, Trunc(position / zoom)) : 0;
 }
+
+Point RubberBandCorner(Point anchor, Point mouse, Size control) {
+  if (control.width <= 0 || control.height <= 0) return anchor;
+  const double dx = double(mouse.x) - anchor.x, dy = double(mouse.y) - anchor.y;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  const double r = double(control.height) / control.width;
+  const double w = std::fabs(d / std::sqrt(r * r + 1)), h = r * w;
+  const bool right = dy >= 0 ? dx >= 0 : dx > 0;
+  const bool below = dy >= 0;
+  return {Trunc(right ? anchor.x + w : anchor.x - w), Trunc(below ? anchor.y + h : anchor.y - h)};
+}
+
+Point PanScroll(Size picture, Size control, double zoom, int allowance, Point scroll, int dx, int dy) {
+  if (!(zoom > 0)) return scroll;
+  auto step = [zoom](int d) {
+    int s = Trunc(d / zoom);
+    if (d != 0 && s == 0) s = d > 0 ? 1 : -1;
+    return s;
+  };
+  auto axis = [&](int pic, int extent, int pos, int d) {
+    const int s = step(d);
+    if (pos + double(s) < 0 || extent > pic * zoom) return 0;
+    if (extent - allowance > (double(pic) - pos - s) * zoom) return pic - Trunc((extent - allowance) / zoom);
+    return pos + s;
+  };
+  return {axis(picture.width, control.width, scroll.x, dx), axis(picture.height, control.height, scroll.y, dy)};
+}
+
+uint32_t PackPoint(int x, int y) { return uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16; }
 
 std::vector<Point> TileOrigins(Size tile, Size control) {
   std::vector<Point> out;

@@ -40,9 +40,17 @@ struct ScaledPlacement {
   int16_t centerOffsetX = 0, centerOffsetY = 0;
   int strip = 0;          // width kept for the scroll bars (0 when the picture fits)
   int scrollX = 0, scrollY = 0;  // the scroll position used, kept inside the bitmap
+  // The picture is larger than the area beside the bars in that direction:
+  // it is drawn from the scroll position and the bar scrolls it.
+  bool overflowX = false, overflowY = false;
 };
 // strip: the scroll-bar width when the bars are shown, else 0.
 // A zoom of 0 or below draws nothing (empty rectangles).
+// Once the picture is larger than the control in one direction the bars
+// show, and in both directions the picture is measured against the area
+// beside them: a picture that fits the control but not that area scrolls
+// too, so the bars never hide a row or column that cannot be reached.
+// A direction that fits is centred in that area with center.
 ScaledPlacement PlaceScaled(Size bitmap, Size control, double zoom, int scrollX, int scrollY, int strip,
                             bool center);
 
@@ -74,6 +82,25 @@ void ScrollBackForHiddenBars(Size bitmap, Size control, double zoom, int& scroll
 
 // The picture pixel for a scroll bar position.
 int ScrollFromBarPosition(int position, double zoom);
+
+// The corner of a rubber band drawn from anchor towards mouse: it has the
+// control's proportions and a diagonal as long as the distance from the
+// anchor to the mouse, and lies in the mouse's quarter (below and right
+// when the mouse is on the anchor; straight up goes left, straight left
+// goes down). A control of no width or height leaves it on the anchor.
+Point RubberBandCorner(Point anchor, Point mouse, Size control);
+
+// One step of grab-hand panning: the scroll position after the mouse
+// moved by (dx, dy) screen pixels (positive: to the left or up). A move of
+// less than one picture pixel still moves one; the view stops at the
+// picture's far edge, allowance (the scroll-bar width) short of the
+// control's edge. A zoom of 0 or below leaves the position as it is.
+Point PanScroll(Size picture, Size control, double zoom, int allowance, Point scroll, int dx, int dy);
+
+// A client point as the annotation library takes it: X in the low and Y
+// in the high 16 bits, each as a 16-bit value (a negative X never spills
+// into Y).
+uint32_t PackPoint(int x, int y);
 
 // Top left corners of the tiles that cover the control, row by row; none
 // for an empty tile.

@@ -87,8 +87,7 @@ std::string DecodeBase64(const std::string& source) {
 }
 
 void TQuotedPrintable::DecodeLine(std::string& line) {
-  // The last character is never the start of an escape: a line ending in
-  // "=" keeps it as a soft line break.
+  // An "=" without two characters after it is no escape and stays.
   for (size_t p = 0; p + 1 < line.size(); ++p) {
     if (line[p] != '=' || p + 2 >= line.size()) continue;
     int hi = HexDigit(line[p + 1]);
@@ -105,13 +104,12 @@ void TQuotedPrintable::Decode() {
     std::string paragraph;
     while (next < lines.size()) {
       std::string line = lines[next++];
-      DecodeLine(line);
+      // The soft line break is the raw line's last "=": an escape at the
+      // end ("=3D") decodes to an equals sign that is text, not a break.
       bool soft = !line.empty() && line.back() == '=';
-      if (soft) {
-        line.pop_back();
-      } else if (line.empty() || line.back() != '\x1A') {
-        line += "\r\n";
-      }
+      if (soft) line.pop_back();
+      DecodeLine(line);
+      if (!soft && (line.empty() || line.back() != '\x1A')) line += "\r\n";
       if (paragraph.size() + line.size() + 1 >= kParagraphLimit) {
         throw EmsError("Paragraph is too large");
       }

@@ -25,8 +25,9 @@ std::string EncodeBase64(const std::string& source);
 std::string DecodeBase64(const std::string& source);
 
 // Quoted-printable decoding of a list of lines into a stream, paragraph by
-// paragraph: a line ending in "=" continues on the next line (soft break),
-// any other line ends its paragraph with CR LF (none after a Ctrl-Z).
+// paragraph: a line whose last character is "=" continues on the next line
+// (soft break; an escaped "=3D" at the end is text, not a break), any other
+// line ends its paragraph with CR LF (none after a Ctrl-Z).
 class TQuotedPrintable {
  public:
   static constexpr size_t kParagraphLimit = 24576;

@@ -1,6 +1,7 @@
 #include "inet/headers.h"
 
 #include <climits>
+#include <utility>
 
 #include "inet/codecs.h"
 
@@ -26,14 +27,7 @@ std::string Trim(const std::string& text) {
   return text.substr(b, e - b);
 }
 
-std::string TmsHeaders::GetHeaderValue(std::string name) const {
-  if (name.empty() || name.back() != ':') name += ':';
-  std::string key = Upper(name);
-  size_t i = 0;
-  for (; i < lines_.size(); ++i) {
-    if (Upper(lines_[i].substr(0, key.size())) == key) break;
-  }
-  if (i == lines_.size()) return std::string();
+std::string TmsHeaders::ValueAt(size_t i, const std::string& key) const {
   const std::string& line = lines_[i];
   std::string value = Trim(line.substr(line.find(':') + 1));
   for (++i; i < lines_.size(); ++i) {
@@ -45,6 +39,21 @@ std::string TmsHeaders::GetHeaderValue(std::string name) const {
   std::string field = key.substr(0, key.size() - 1);
   if (field == "CONTENT-TYPE" || field == "X-UIDL") return value;
   return DecodeEncodedWords(value);
+}
+
+std::vector<std::string> TmsHeaders::GetHeaderValues(std::string name) const {
+  if (name.empty() || name.back() != ':') name += ':';
+  std::string key = Upper(name);
+  std::vector<std::string> values;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (Upper(lines_[i].substr(0, key.size())) == key) values.push_back(ValueAt(i, key));
+  }
+  return values;
+}
+
+std::string TmsHeaders::GetHeaderValue(std::string name) const {
+  std::vector<std::string> values = GetHeaderValues(std::move(name));
+  return values.empty() ? std::string() : values.front();
 }
 
 std::string GetWord(const std::string& text, int n, bool firstOnly) {

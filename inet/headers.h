@@ -22,8 +22,14 @@ class TmsHeaders {
   // given), with continuation lines joined by one blank and encoded words
   // decoded (except for Content-Type and X-UIDL); empty when absent.
   std::string GetHeaderValue(std::string name) const;
+  // The values of every field of that name, in arrival order, each as
+  // GetHeaderValue gives the first.
+  std::vector<std::string> GetHeaderValues(std::string name) const;
 
  private:
+  // The value of the field whose line is lines_[i] (continuations joined).
+  std::string ValueAt(size_t i, const std::string& key) const;
+
   std::vector<std::string> lines_;
 };
 

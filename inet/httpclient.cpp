@@ -144,12 +144,19 @@ void TmsHTTPClient::ReadResponseBody() {
   if (Lower(Headers.GetHeaderValue("Transfer-Encoding")) == "chunked") {
     ReceiveChunked(ResponseBody);
   } else {
-    std::string text = Headers.GetHeaderValue("Content-Length");
+    // Fields that disagree on the length leave the body's end unknown.
     long long length = -1;
-    if (!text.empty()) {
-      if (!ParseInteger(text, length) || length < 0) {
+    for (const std::string& text : Headers.GetHeaderValues("Content-Length")) {
+      if (text.empty()) continue;  // as good as absent
+      long long value = -1;
+      if (!ParseInteger(text, value) || value < 0) {
         throw EmsError("Invalid Content-Length \"" + text.substr(0, 40) + "\" in the response");
       }
+      if (length >= 0 && value != length) {
+        throw EmsError("Conflicting Content-Length fields (" + std::to_string(length) + " and " +
+                       std::to_string(value) + ") in the response");
+      }
+      length = value;
     }
     // A length of 0 is an empty body; only a missing one reads until close.
     if (length != 0) ReceiveStream(ResponseBody, length, 0);

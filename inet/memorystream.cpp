@@ -1,15 +1,16 @@
 #include "inet/memorystream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace inet {
 
-void MemoryStream::Reserve(size_t bytes) {
+void MemoryStream::Reserve(size_t bytes, size_t most) {
   if (bytes <= capacity_) return;
   // Growing step by step (chunk after chunk) stays linear.
-  if (capacity_ <= SIZE_MAX / 2 && bytes < 2 * capacity_) bytes = 2 * capacity_;
+  if (capacity_ <= SIZE_MAX / 2 && bytes < 2 * capacity_) bytes = std::max(bytes, std::min(2 * capacity_, most));
   std::unique_ptr<uint8_t[]> grown(new uint8_t[bytes]);
   if (size_) std::memcpy(grown.get(), data_.get(), size_);
   data_ = std::move(grown);

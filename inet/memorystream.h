@@ -27,8 +27,10 @@ class MemoryStream {
   const uint8_t* Data() const { return data_.get(); }
   std::string ToString() const;
   void Assign(const std::string& text);
-  // Makes room for a stream of at least this many bytes in all.
-  void Reserve(size_t bytes);
+  // Makes room for a stream of at least this many bytes in all. Growth
+  // doubles the room, but never past most (unless bytes itself is more).
+  void Reserve(size_t bytes, size_t most = SIZE_MAX);
+  size_t Capacity() const { return capacity_; }
   // Room for count bytes at the position, to be filled in place (say, by a
   // receive); Commit then keeps the first used of them and moves on.
   uint8_t* Prepare(size_t count);

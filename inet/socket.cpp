@@ -2,7 +2,9 @@
 
 #include "inet/socket.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "inet/chunked.h"
@@ -282,15 +284,21 @@ void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t off
   if (length > 0 && static_cast<unsigned long long>(length) > MaxReceiveSize) {
     throw EmsError("Response body too large (" + std::to_string(length) + " bytes)");
   }
-  if (length > 0) stream.Reserve(offset + static_cast<size_t>(length));
+  // The limit is kept before the stream grows: an open length asks for at
+  // most one byte over it, and the room never grows past what may arrive.
+  const size_t openLimit = MaxReceiveSize < SIZE_MAX ? MaxReceiveSize + 1 : SIZE_MAX;
+  const size_t expected = length > 0 ? static_cast<size_t>(length) : openLimit;
+  const size_t most = stream.Position() + std::min(expected, SIZE_MAX - stream.Position());
+  if (length > 0) stream.Reserve(stream.Position() + expected, most);
   long long received = 0;
   bool complete = false;
   StartTimeOut();
   while (!complete && !TimedOut()) {
     size_t want = kReceiveBlock;
-    if (length > 0 && static_cast<unsigned long long>(length - received) < want) {
-      want = static_cast<size_t>(length - received);
+    if (static_cast<unsigned long long>(expected - received) < want) {
+      want = static_cast<size_t>(expected - received);
     }
+    stream.Reserve(stream.Position() + want, most);
     char* target = reinterpret_cast<char*>(stream.Prepare(want));
     // Bytes already read ahead (the rest of a chunked body's block) cost no
     // socket call, and a pass over them pumps no messages.
@@ -351,6 +359,8 @@ void TmsSocket::ReceiveChunked(MemoryStream& stream) {
                      " bytes)");
     }
     total += size;
+    // Room for the body so far doubles, but never past the limit.
+    stream.Reserve(stream.Position() + static_cast<size_t>(size), MaxReceiveSize);
     ReceiveStream(stream, static_cast<long long>(size), stream.Position());
     std::string end = ReadLine();
     if (!end.empty() || !LastLineComplete()) throw EmsError("Error receiving the stream");

@@ -20,7 +20,36 @@ bool IsSchemeChar(char c) {
          c == '+' || c == '-' || c == '.';
 }
 
+bool EqualsNoCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != b[i]) return false;
+  }
+  return i == a.size() && !b[i];
+}
+
+bool AllDigits(const std::string& text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+size_t SchemeLength(const std::string& url) {
+  size_t colon = url.find(':');
+  if (colon == std::string::npos || colon == 0 || colon > url.find('/')) return 0;
+  for (size_t i = 0; i < colon; ++i) {
+    if (!IsSchemeChar(url[i])) return 0;
+  }
+  // "name:port" with nothing but digits up to the path names a host.
+  std::string after = url.substr(colon + 1, url.find('/', colon) - colon - 1);
+  if (!after.empty() && AllDigits(after)) return 0;
+  return colon;
+}
 
 int ParsePortText(const std::string& text) {
   if (text.empty()) return -1;
@@ -75,18 +104,15 @@ SplitURLResult SplitURL(const std::string& url) {
     }
   }
   std::string rest = url;
-  if (StartsWithHttp(rest)) {
-    rest.erase(0, 7);
-  } else {
-    size_t sep = rest.find("://");
-    if (sep != std::string::npos && sep < rest.find('/')) {
-      bool scheme = sep > 0;
-      for (size_t i = 0; i < sep; ++i) scheme = scheme && IsSchemeChar(rest[i]);
-      if (scheme) {
-        r.error = "Unsupported URL scheme \"" + rest.substr(0, sep) + "\"; only http is supported";
-        return r;
-      }
+  size_t schemeLength = SchemeLength(rest);
+  if (schemeLength > 0) {
+    std::string scheme = rest.substr(0, schemeLength);
+    if (!EqualsNoCase(scheme, "http")) {
+      r.error = "Unsupported URL scheme \"" + scheme + "\"; only http is supported";
+      return r;
     }
+    rest.erase(0, schemeLength + 1);
+    if (rest.compare(0, 2, "//") == 0) rest.erase(0, 2);
   }
   size_t slash = rest.find('/');
   r.hostText = rest.substr(0, slash);
@@ -112,7 +138,14 @@ SplitURLResult SplitURL(const std::string& url) {
 }
 
 std::string ProxyRequestTarget(const std::string& url) {
-  std::string target = StartsWithHttp(url) ? url : "http://" + url;
+  std::string target = url;
+  if (!StartsWithHttp(url)) {
+    // "host/x", or "http:host/x" (SplitURL lets no other scheme through).
+    size_t scheme = SchemeLength(url);
+    std::string rest = scheme > 0 ? url.substr(scheme + 1) : url;
+    if (scheme > 0 && rest.compare(0, 2, "//") == 0) rest.erase(0, 2);
+    target = "http://" + rest;
+  }
   if (target.find('/', 7) == std::string::npos) target += '/';
   return target;
 }

@@ -32,9 +32,15 @@ struct SplitURLResult {
   std::string fileName;  // last path segment, "index.htm" for a folder
 };
 
-// Splits "http://host[:port]/path" (the scheme may be left out). Another
-// scheme, control characters or blanks, an empty host, or a user name in
-// the host part are refused.
+// Length of the scheme in front of the URL's first ":" ("https" in
+// "https:host/x" and in "https://host/"), 0 when it has none. A colon
+// before the first "/" that is followed by digits only is a port, not a
+// scheme: "server:8080/x" has none.
+size_t SchemeLength(const std::string& url);
+
+// Splits "http://host[:port]/path" (the scheme, or only its "//", may be
+// left out). Any other scheme, with or without "//", control characters or
+// blanks, an empty host, or a user name in the host part are refused.
 SplitURLResult SplitURL(const std::string& url);
 
 // The request target when talking to a proxy: the absolute URL, with "/"

@@ -15,7 +15,7 @@ using TScanPageCallback = void(__stdcall*)(uint32_t bitmap);
 
 using TolkGetCapsProc = void(__cdecl*)();
 using TolkGetScannersListProc = void(__cdecl*)();
-using TolkScanToDibProc = void(__cdecl*)(int32_t BitmapKind, int32_t Reserved1, int32_t Reserved2,
+using TolkScanToDibProc = int32_t(__cdecl*)(int32_t BitmapKind, int32_t Reserved1, int32_t Reserved2,
                                          int32_t Contrast, int32_t AutoBright, int32_t Brightness,
                                          int32_t BitDepth, int32_t PixelType, int32_t FlavorMode,
                                          int32_t Resolution, int32_t Units, int32_t UseFeeder,
@@ -39,6 +39,23 @@ enum TolkOrdinal : WORD {
 constexpr int32_t kNoTwain = 0;
 constexpr int32_t kSourceFound = 13;
 constexpr int32_t kSourceNotFound = 14;
+
+// How a `_TolkScanToDib` call ended, its result. A host that takes the
+// function as returning nothing loses nothing: the result only travels in
+// the return register.
+enum ScanOutcome : int32_t {
+  kScanEnded = 0,           // as the source ended it: its pages delivered, or its user cancelled
+  kScanNoSource = 1,        // no source manager, or the source could not be opened: nothing scanned
+  kScanNotStarted = 2,      // the source refused to start scanning: nothing scanned
+  kScanTransferFailed = 3,  // a page transfer failed: the pages before it were delivered, no later one is taken
+  kScanStopped = 4,         // the host stopped it (kScanStopRequest or WM_QUIT): no later page is taken
+};
+
+// A page callback that wants no more pages stores this value in the int
+// that `ReservedPtr` points to: once the callback returns, the library takes
+// no further page from the source, drops the pages still pending and ends
+// the scan. Any other value there is left alone and never read as a request.
+constexpr int32_t kScanStopRequest = 0x53544F50;  // "STOP"
 
 // Size of the buffer `_TolkWhatScannerName` fills, terminator included.
 constexpr size_t kScannerNameSize = 34;

@@ -42,14 +42,14 @@ void __cdecl TolkGetScannersList() {
   if (twain.TwainAvailable()) twain.WriteScannerList();
 }
 
-void __cdecl TolkScanToDib(int32_t BitmapKind, int32_t /*Reserved1*/, int32_t /*Reserved2*/, int32_t Contrast,
-                           int32_t AutoBright, int32_t Brightness, int32_t BitDepth, int32_t PixelType,
-                           int32_t FlavorMode, int32_t Resolution, int32_t Units, int32_t UseFeeder,
-                           int32_t /*Reserved3*/, float FrameLeft, float FrameTop, float FrameRight,
-                           float FrameBottom, int32_t /*Reserved4*/, int32_t* /*ReservedPtr*/,
-                           tolk::TScanPageCallback PageCallback) {
+int32_t __cdecl TolkScanToDib(int32_t BitmapKind, int32_t /*Reserved1*/, int32_t /*Reserved2*/, int32_t Contrast,
+                              int32_t AutoBright, int32_t Brightness, int32_t BitDepth, int32_t PixelType,
+                              int32_t FlavorMode, int32_t Resolution, int32_t Units, int32_t UseFeeder,
+                              int32_t /*Reserved3*/, float FrameLeft, float FrameTop, float FrameRight,
+                              float FrameBottom, int32_t /*Reserved4*/, int32_t* ReservedPtr,
+                              tolk::TScanPageCallback PageCallback) {
   tolk::TTolkTWAIN& twain = Session();
-  if (!twain.TwainAvailable()) return;
+  if (!twain.TwainAvailable()) return tolk::kScanNoSource;
   tolk::TTolkTWAIN::ScanSettings s;
   s.contrast = Contrast;
   s.autoBright = AutoBright;
@@ -64,7 +64,7 @@ void __cdecl TolkScanToDib(int32_t BitmapKind, int32_t /*Reserved1*/, int32_t /*
   s.frameTop = FrameTop;
   s.frameRight = FrameRight;
   s.frameBottom = FrameBottom;
-  twain.Scan(BitmapKind, s, PageCallback);
+  return twain.Scan(BitmapKind, s, PageCallback, ReservedPtr);
 }
 
 int32_t __cdecl TolkSetSource(int32_t ScannerNumber) {

@@ -620,6 +620,7 @@ void TTolkTWAIN::TransferImages(int32_t bitmapKind, TScanPageCallback callback) 
     CallSourceManager(true, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib);
     const uint32_t transfer = lastReturnCode_;
     if (transfer != TWRC_XFERDONE) dib = nullptr;
+    if (transfer == TWRC_FAILURE) scanOutcome_ = kScanTransferFailed;
     pending = transfer == TWRC_FAILURE ? 0 : EndTransfer();
     if (dib) {
       GlobalBlock owned(dib);  // freed whatever happens to the page
@@ -635,6 +636,11 @@ void TTolkTWAIN::TransferImages(int32_t bitmapKind, TScanPageCallback callback) 
         }
       }
     }
+    if (hostRequest_ && *hostRequest_ == kScanStopRequest) {
+      // The pages still pending are dropped when the scan ends.
+      scanOutcome_ = kScanStopped;
+      break;
+    }
   } while (pending != 0 && feeder_);
 }
 
@@ -644,6 +650,7 @@ void TTolkTWAIN::RunEventLoop(int32_t bitmapKind, TScanPageCallback callback) {
     const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
     if (got == 0) {
       // WM_QUIT belongs to the host: end the scan and hand it back.
+      scanOutcome_ = kScanStopped;
       EndScan();
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
@@ -671,11 +678,16 @@ void TTolkTWAIN::RunEventLoop(int32_t bitmapKind, TScanPageCallback callback) {
   EndScan();
 }
 
-void TTolkTWAIN::Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback) {
-  if (state_ != kSourceOpen) return;
+int32_t TTolkTWAIN::Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback,
+                         const int32_t* hostRequest) {
+  if (state_ != kSourceOpen) return kScanNoSource;
   PrepareScan(s);
-  if (!EnableSource()) return;
+  if (!EnableSource()) return kScanNotStarted;
+  scanOutcome_ = kScanEnded;
+  hostRequest_ = hostRequest;
   RunEventLoop(bitmapKind, callback);
+  hostRequest_ = nullptr;
+  return scanOutcome_;
 }
 
 }  // namespace tolk

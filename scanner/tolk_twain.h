@@ -94,8 +94,11 @@ class TTolkTWAIN {
   void RunEventLoop(int32_t bitmapKind, TScanPageCallback callback);
   void TransferImages(int32_t bitmapKind, TScanPageCallback callback);
   uint32_t EndTransfer();
-  // Set-up, enable and event loop of one `_TolkScanToDib` call.
-  void Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback);
+  // Set-up, enable and event loop of one `_TolkScanToDib` call; returns how
+  // it ended (ScanOutcome). After each page callback, `hostRequest` (when
+  // given) holding kScanStopRequest ends the scan.
+  int32_t Scan(int32_t bitmapKind, const ScanSettings& s, TScanPageCallback callback,
+               const int32_t* hostRequest = nullptr);
 
   // --- read-outs ---------------------------------------------------------------
   int32_t State() const { return state_; }
@@ -159,6 +162,9 @@ class TTolkTWAIN {
   // dropped (from MSG_XFERREADY until a MSG_ENDXFER or MSG_RESET leaves
   // none).
   bool transferPending_ = false;
+  // How the running scan ends, and where its host may ask it to stop.
+  int32_t scanOutcome_ = kScanEnded;
+  const int32_t* hostRequest_ = nullptr;
 };
 
 }  // namespace tolk

@@ -70,6 +70,8 @@ class Fields {
         c = s_[i_++];
         if (c == 'n') c = '\n';
         else if (c != '"' && c != '\\') return false;
+      } else if (c == '\r') {
+        continue;  // left out, as the writer leaves it out: what we read we write back alike
       }
       if (out.size() >= kMaxAnnoText) return false;
       out += c;

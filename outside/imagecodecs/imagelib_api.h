@@ -113,6 +113,16 @@ typedef int32_t(WINAPI* StreamExchangeProc)(void* control, int32_t index, HGLOBA
 typedef int32_t(WINAPI* CopyAnnotationProc)(void* control, int32_t index, void* target);
 typedef int32_t(WINAPI* StreamCopyProc)(void* control, int32_t index, HGLOBAL* out);
 
+// --- I3SPEC32.DLL ---------------------------------------------------------
+// Transitions: FXSkipHorizontal, FXSkipVertical, FXSkipDiagonals and
+// FXSkipDiagonalSquares draw the bitmap onto the DC at (0, 0) step by step
+// (bands, stripes or squares colRowThick pixels wide; below 1 counts as 1),
+// pausing delay milliseconds between steps; FXSkipRectangles the same in
+// rings. Synchronous; they return 1 when all of the bitmap was drawn, 0 for
+// a DC or bitmap that is none (nothing drawn then).
+typedef int32_t(WINAPI* FXSkipProc)(HDC dc, HBITMAP bitmap, int32_t colRowThick, int32_t delay);
+typedef int32_t(WINAPI* FXRectanglesProc)(HDC dc, HBITMAP bitmap, int32_t delay);
+
 // MenuMsg commands: choose the tool for the next mouse drag, or act.
 enum AnnoCommand : uint32_t {
   AnnoToolNone = 0x7100,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,27 +43,17 @@ class ScriptedDispatcher : public TApdBaseDispatcher {
     for (const auto& s : script) n += s.failure < 0 ? 1 : static_cast<uint32_t>(s.bytes.size());
     return n;
   }
-  // One service pass, as a device dispatcher runs it.
-  void Service() {
-    RefreshStatus();
-    if (DeviceStatus.InQueueCount > 0) FillDispatchBuffer();
-    if (!Dispatching) {
-      StatusHit = false;
-      while (CheckTriggers() && !ClosePending) {
-      }
-      if (StatusHit) ResetStatusHits();
-    }
-    if (ClosePending) {
-      ClosePending = false;
-      ReleaseBuffers();
-    }
-  }
+  // The status the device reports besides its input.
+  int32_t lineErrors = 0;
+  int32_t outQueued = 0;
+
+  void Service() { ServicePass(true); }
 
   int32_t FlushDevice(int32_t) override { return 0; }
   int32_t ReadDeviceStatus(TDeviceStatus& status) override {
     status.InQueueCount = static_cast<int32_t>(Pending());
-    status.OutQueueCount = 0;
-    return 0;
+    status.OutQueueCount = outQueued;
+    return lineErrors;
   }
   int32_t ReportDeviceError(int32_t) override {
     ++errorsReported;
@@ -300,6 +291,75 @@ TEST_F(Listening, TimerAndStatusTriggersFireOncePerArming) {
   EXPECT_EQ(d.SetTimerTrigger(999, 1, true), -5003);
   EXPECT_EQ(d.RemoveTrigger(static_cast<uint32_t>(timer)), 0);
   EXPECT_EQ(d.RemoveTrigger(static_cast<uint32_t>(timer)), -5003);
+}
+
+// Status triggers of the kinds that watch the device's errors, its output
+// queue and its event flag: each fires once per arming, with the count that
+// fired it for the output kinds.
+TEST_F(Listening, StatusTriggersWatchErrorsOutputAndEvents) {
+  d.OutBufferSize = 1000;
+  const struct {
+    const char* what;
+    uint32_t kind;
+    uint16_t value;
+    std::function<void(ScriptedDispatcher&)> quiet, firing;
+    uint32_t count;
+    uint16_t valueAfter;
+  } cases[] = {
+      {"line errors", stLine, 0x06, [](ScriptedDispatcher& t) { t.lineErrors = 0x01; },
+       [](ScriptedDispatcher& t) { t.lineErrors = 0x04; }, 0, 0x05},
+      {"output free", stOutBuffFree, 600, [](ScriptedDispatcher& t) { t.outQueued = 401; },
+       [](ScriptedDispatcher& t) { t.outQueued = 400; }, 600, 600},
+      {"output queued", stOutBuffUsed, 10, [](ScriptedDispatcher& t) { t.outQueued = 11; },
+       [](ScriptedDispatcher& t) { t.outQueued = 3; }, 3, 10},
+      {"device event", stOutSent, 0, [](ScriptedDispatcher&) {},
+       [](ScriptedDispatcher& t) { t.StatusEventPending = true; }, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedDispatcher t;
+    t.OutBufferSize = 1000;
+    std::vector<Heard> told;
+    t.RegisterEventHandler([&told](uint32_t n, uint32_t v2, uint32_t v3) { told.push_back({n, v2, v3}); });
+    const int32_t handle = t.AddStatusTrigger(c.kind);
+    ASSERT_GT(handle, 0);
+    ASSERT_EQ(t.SetStatusTrigger(static_cast<uint32_t>(handle), c.value, true), 0);
+    c.quiet(t);
+    t.Service();
+    EXPECT_TRUE(told.empty());
+    c.firing(t);
+    t.Service();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].notice, NoticeStatusTrigger);
+    EXPECT_EQ(told[0].value2, static_cast<uint32_t>(handle));
+    EXPECT_EQ(told[0].value3, c.count);
+    EXPECT_EQ(t.StatusTriggerList[0]->Value, c.valueAfter);
+    EXPECT_FALSE(t.StatusTriggerList[0]->Armed);
+    EXPECT_FALSE(t.StatusHit);  // the pass has reset the hits
+    t.Service();
+    EXPECT_EQ(told.size(), 1u);  // once per arming
+    EXPECT_FALSE(t.StatusEventPending);
+  }
+}
+
+// A handler that flushes the input inside a delivery: the delivery consumes
+// everything, and no trigger fires on the flushed bytes afterwards.
+TEST_F(Listening, FlushInsideADeliveryDiscardsTheRestUnscanned) {
+  const int32_t go = d.AddDataTrigger("go", false);
+  d.AvailThreshold = 1;
+  int flushes = 0;
+  d.RegisterEventHandler([&](uint32_t n, uint32_t v2, uint32_t) {
+    if (n == NoticeDataTrigger && v2 == static_cast<uint32_t>(go) && flushes++ == 0) d.FlushInput();
+  });
+  d.Feed("go and go again");
+  d.Service();
+  EXPECT_EQ(Notices(), "2:" + std::to_string(go) + " ");
+  EXPECT_EQ(d.BytesAvailable(), 0u);
+  // Input after the flush is scanned and announced as usual.
+  d.Feed("xgo");
+  d.Service();
+  EXPECT_EQ(Notices(), "2:" + std::to_string(go) + " 1:1 2:" + std::to_string(go) + " 1:3 ");
+  EXPECT_EQ(d.Take(), "xgo");
 }
 
 TEST(DispatchLogging, RecordsReadsAndTriggersWithTheirNames) {

@@ -18,6 +18,7 @@ struct OwnerWindow {
   HWND window = nullptr;
   bool keepPeers = true;
   std::vector<std::pair<WPARAM, LPARAM>> notes;
+  std::function<void(WPARAM)> onNote;  // what the owner does on a notice
 
   OwnerWindow() {
     WNDCLASSA wc = {};
@@ -30,15 +31,28 @@ struct OwnerWindow {
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   ~OwnerWindow() { DestroyWindow(window); }
-  bool Heard(WPARAM code) const {
-    for (const auto& n : notes)
-      if (n.first == code) return true;
-    return false;
+  bool Heard(WPARAM code) const { return Count(code) > 0; }
+  size_t Count(WPARAM code) const {
+    size_t n = 0;
+    for (const auto& note : notes) n += note.first == code;
+    return n;
+  }
+  // Notices of Winsock error codes.
+  size_t Errors() const {
+    size_t n = 0;
+    for (const auto& note : notes) n += note.first >= 10000;
+    return n;
+  }
+  std::string Listed() const {
+    std::string s;
+    for (const auto& note : notes) s += std::to_string(note.first) + " ";
+    return s;
   }
   static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     auto* self = reinterpret_cast<OwnerWindow*>(GetWindowLongPtrA(w, GWLP_USERDATA));
     if (m == comms::SocketNotifyMessage && self != nullptr) {
       self->notes.emplace_back(wp, lp);
+      if (self->onNote) self->onNote(wp);
       return wp == comms::wnAccepted && self->keepPeers ? 1 : 0;
     }
     return DefWindowProcA(w, m, wp, lp);

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <vector>
 #include <string>
 
 #include "comms/device_socket.h"
 #include "comms/error_text.h"
 #include "comms/unit.h"
 #include "comms/winsock_dispatcher.h"
+#include "gui/application.h"
 #include "tests/comms/net_harness.h"
 
 using namespace comms;
@@ -68,6 +71,67 @@ struct Session {
       done += static_cast<size_t>(d.PutBlock(data.data() + done, static_cast<uint32_t>(data.size() - done)));
       return done == data.size();
     }, 10000));
+  }
+};
+
+// A plain blocking client of the test's own on 127.0.0.1, outside the
+// device socket.
+struct Client {
+  SOCKET s = INVALID_SOCKET;
+  bool connected = false;
+  explicit Client(uint16_t port) {
+    s = WinsockEntries.socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in a = Loopback(port);
+    connected = WinsockEntries.connect(s, reinterpret_cast<const sockaddr*>(&a), 16) == 0;
+  }
+  ~Client() { Close(); }
+  void Send(const std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+      const int n = WinsockEntries.send(s, bytes.data() + done, static_cast<int>(bytes.size() - done), 0);
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  }
+  // An abortive close: the other side sees a reset.
+  void Reset() {
+    const struct { u_short on, seconds; } abort = {1, 0};
+    WinsockEntries.setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort);
+    Close();
+  }
+  void Close() {
+    if (s != INVALID_SOCKET) WinsockEntries.closesocket(s);
+    s = INVALID_SOCKET;
+  }
+};
+
+// Bytes placed in a connection's input ring as if received.
+void Received(TWsConnection& c, const std::string& bytes) {
+  uint32_t room = 0;
+  uint8_t* at = c.Input.FreeStretch(room);
+  ASSERT_GE(room, bytes.size());
+  memcpy(at, bytes.data(), bytes.size());
+  c.Input.Received(static_cast<uint32_t>(bytes.size()));
+}
+
+// A dispatcher on a device without a peer, whose handler takes every byte
+// announced.
+struct Offline {
+  OwnerWindow owner;
+  TApdWinsockDispatcher d;
+  std::string received;
+  std::vector<uint32_t> notices;
+  TWsConnection* c = nullptr;
+  Offline() {
+    d.OwnerWindow = owner.window;
+    d.AvailThreshold = 1;
+    d.RegisterEventHandler([this](uint32_t notice, uint32_t, uint32_t) {
+      notices.push_back(notice);
+      if (notice != NoticeDataAvailable) return;
+      char buffer[8192];
+      received.append(buffer, d.GetBlock(buffer, sizeof buffer));
+    });
+    EXPECT_GE(d.OpenDevice("", 4096, 4096), 0);
+    c = DeviceSocket->FindConnection(d.DeviceId);
   }
 };
 
@@ -144,6 +208,104 @@ TEST(SocketComponent, RoutesNotificationsToEvents) {
   }
 }
 
+// An exception inside the socket window (an error with nobody to take it)
+// reaches the application's exception handler and the window goes on.
+TEST(SocketComponent, ExceptionsInItsWindowReachTheApplication) {
+  TApdSocket s;
+  std::vector<std::string> shown;
+  gui::App().onException = [&shown](const std::exception& e) { shown.push_back(e.what()); };
+  SendMessageA(s.WindowHandle(), SocketNotifyMessage, 9, MAKELPARAM(FD_READ, 10054));
+  SendMessageA(s.WindowHandle(), SocketNotifyMessage, 9, MAKELPARAM(FD_WRITE, 10053));
+  gui::App().onException = nullptr;
+  EXPECT_EQ(shown, (std::vector<std::string>{"Connection reset by peer", "Software caused connection abort"}));
+}
+
+// A service pass pulls what the device holds; a forced pass, or one inside
+// a delivery, only logs, and a pass never runs inside itself.
+TEST(WinsockDispatcher, ServiceDevicePullsInputAndFiresTriggersUnlessForced) {
+  Offline o;
+  ASSERT_NE(o.c, nullptr);
+  o.d.StartLogging(4096);
+  Received(*o.c, "abc");
+  EXPECT_EQ(o.d.ProcessDevice(), 0);
+  EXPECT_TRUE(o.notices.empty());
+  EXPECT_EQ(o.d.BytesAvailable(), 3u);
+  const auto log = o.d.LogEntries();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().header.Kind, lkError);
+  EXPECT_EQ(log.back().header.SubKind, 0);
+
+  int inner = 0;
+  o.d.RegisterEventHandler([&](uint32_t, uint32_t, uint32_t) {
+    if (inner++ > 0) return;
+    Received(*o.c, "d");
+    EXPECT_EQ(o.d.ServiceDevice(false), 0);  // inside itself: nothing
+    EXPECT_EQ(o.d.BytesAvailable(), 3u);     // the d is not pulled in
+  });
+  EXPECT_EQ(o.d.ServiceDevice(false), 0);
+  EXPECT_EQ(o.received, "abc");
+  o.d.ServiceDevice(false);  // the byte that came in meanwhile
+  EXPECT_EQ(o.received, "abcd");
+}
+
+// A flush in the middle of a subnegotiation takes its IAC SE with it: what
+// comes afterwards is data again.
+TEST(WinsockDispatcher, FlushInsideASubnegotiationLetsLaterInputThrough) {
+  Offline o;
+  ASSERT_NE(o.c, nullptr);
+  o.c->Telnet.telnetMode = true;
+  Received(*o.c, "a\xff\xfa\x18\x01");
+  o.d.ServiceDevice(false);
+  EXPECT_EQ(o.received, "a");
+  o.d.FlushInput();
+  Received(*o.c, "hello");
+  o.d.ServiceDevice(false);
+  EXPECT_EQ(o.received, "ahello");
+}
+
+// The owner is told inside a delivery: the delivery's flag stays, so a
+// close the handler then asks for still waits for the end of the pass.
+TEST(WinsockDispatcher, OwnerNoticeInsideADeliveryKeepsTheDeliveryGoing) {
+  Offline o;
+  int later = 0;
+  o.d.RegisterEventHandler([&](uint32_t, uint32_t, uint32_t) {
+    DeviceSocket->NotifyOwner(o.d.DeviceId, 77, 0);
+    EXPECT_TRUE(o.d.Dispatching);
+    o.d.CloseDispatcher();
+    EXPECT_NE(o.d.DispatchBuffer, nullptr);
+  });
+  o.d.RegisterEventHandler([&later](uint32_t, uint32_t, uint32_t) { ++later; });
+  Received(*o.c, "x");
+  o.d.ServiceDevice(false);
+  EXPECT_TRUE(o.owner.Heard(77));
+  EXPECT_EQ(later, 0);
+  EXPECT_EQ(o.d.DeviceId, -1);
+  EXPECT_EQ(o.d.DispatchBuffer, nullptr);  // released at the end of the pass
+  EXPECT_FALSE(o.d.Dispatching);
+}
+
+// Winsock gives a closed socket's number to a later socket: a dispatcher
+// closed before must not reach the new device when it is destroyed.
+TEST(WinsockDispatcher, AClosedDispatcherForgetsItsDevice) {
+  auto first = std::make_unique<TApdWinsockDispatcher>();
+  const int32_t id = first->OpenDevice("", 1024, 1024);
+  ASSERT_GE(id, 0);
+  first->CloseDispatcher();
+  EXPECT_EQ(first->DeviceId, -1);
+  std::vector<std::unique_ptr<TApdWinsockDispatcher>> later;
+  for (int i = 0; i < 8 && (later.empty() || later.back()->DeviceId != id); ++i) {
+    later.push_back(std::make_unique<TApdWinsockDispatcher>());
+    ASSERT_GE(later.back()->OpenDevice("", 1024, 1024), 0);
+  }
+  const bool reused = later.back()->DeviceId == id;
+  first.reset();
+  if (reused) {
+    TWsConnection* c = DeviceSocket->FindConnection(id);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->OwnSocket, id);
+  }
+}
+
 TEST(WinsockDispatcher, ClientModeNegotiatesAndEchoes) {
   Session s(true, true, 0, 23101);
   ASSERT_TRUE(s.Wait("NEGOTIATED\r\n")) << s.received;
@@ -216,6 +378,84 @@ TEST(WinsockDispatcher, RefusedConnectReachesTheOwnerAsAnError) {
   ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(10061); })) << s.owner.notes.size();
   EXPECT_FALSE(s.owner.Heard(wnConnected));
   EXPECT_EQ(s.Connection()->Connected, 0);
+}
+
+// A peer socket that fails under its connection, as after a reset: every
+// receive now fails, and the close notification carries the reset. The
+// owner hears of it once, whichever of the reads and the close sees it
+// first; an owner that closes the device on that notice frees the
+// connection only after the call that reported it has returned.
+TEST(WinsockDispatcher, AFailedPeerIsReportedOnceAndTheOwnerMayCloseOnIt) {
+  for (const bool closeOnError : {false, true}) {
+    SCOPED_TRACE(closeOnError ? "owner closes on the error" : "owner listens");
+    const uint16_t port = closeOnError ? 23116 : 23115;
+    const size_t before = DeviceSocket->ConnectionCount();
+    Session s(false, false, port, 0);
+    if (closeOnError)
+      s.owner.onNote = [&s](WPARAM code) {
+        if (code >= 10000) s.d.CloseDispatcher();
+      };
+    Client peer(port);
+    ASSERT_TRUE(peer.connected);
+    ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnAccepted); }));
+    peer.Send("ping");
+    ASSERT_TRUE(s.Wait("ping"));
+    const int32_t failed = s.Connection()->PeerSocket;
+    WinsockEntries.closesocket(static_cast<SOCKET>(failed));
+    // The dispatcher's next pass reads from the failed socket.
+    ASSERT_TRUE(PumpUntil([&] { return s.owner.Errors() > 0; })) << s.owner.Listed();
+    SendMessageA(DeviceSocket->WindowHandle(), SocketNotifyMessage, static_cast<WPARAM>(failed),
+                 MAKELPARAM(FD_CLOSE, 10054));
+    PumpUntil([] { return false; }, 300);  // room for more notices
+    EXPECT_EQ(s.owner.Errors(), 1u) << s.owner.Listed();
+    if (closeOnError) {
+      EXPECT_EQ(s.d.DeviceId, -1);
+      EXPECT_EQ(s.d.DispatchBuffer, nullptr);
+      EXPECT_FALSE(s.d.DispatchStarted);
+      EXPECT_EQ(DeviceSocket->ConnectionCount(), before);
+    } else {
+      EXPECT_TRUE(s.owner.Heard(wnPeerClosed));
+      EXPECT_EQ(s.Connection()->Connected, 0);
+    }
+  }
+}
+
+// A peer that sends ten times what the input ring holds and closes at once:
+// every byte is delivered, also what was still in the socket when the close
+// was seen.
+TEST(WinsockDispatcher, DataJustBeforeAGracefulCloseIsDelivered) {
+  Session s(false, false, 23117, 0);
+  Client peer(23117);
+  ASSERT_TRUE(peer.connected);
+  ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnAccepted); }));
+  std::string data;
+  for (int i = 0; i < 40000; ++i) data += static_cast<char>('a' + i % 26);
+  peer.Send(data);
+  peer.Close();
+  ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnPeerClosed) && s.received.size() >= data.size(); }))
+      << s.owner.Listed() << s.received.size();
+  EXPECT_TRUE(s.received == data);
+  EXPECT_EQ(s.owner.Errors(), 0u) << s.owner.Listed();
+}
+
+// A new peer starts a new telnet session: a subnegotiation the last peer
+// left open does not swallow the new one's input.
+TEST(WinsockDispatcher, ANewPeerStartsAFreshTelnetSession) {
+  Session s(false, true, 23118, 0);
+  {
+    Client first(23118);
+    ASSERT_TRUE(first.connected);
+    ASSERT_TRUE(PumpUntil([&] { return s.owner.Count(wnAccepted) == 1; }));
+    first.Send("old\xff\xfa\x18\x01");
+    ASSERT_TRUE(s.Wait("old"));
+    ASSERT_TRUE(PumpUntil([&] { return s.Connection()->Telnet.inSubnegotiation; }));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnPeerClosed); }));
+  Client second(23118);
+  ASSERT_TRUE(second.connected);
+  ASSERT_TRUE(PumpUntil([&] { return s.owner.Count(wnAccepted) == 2; }));
+  second.Send("hello");
+  EXPECT_TRUE(s.Wait("oldhello")) << s.received;
 }
 
 // Without a peer: writes queue up to the ring's room and only what was

@@ -73,6 +73,67 @@ TEST(StringTables, ErrorTableIsSortedAndPackedAndPlainAscii) {
   EXPECT_EQ(t.EntryAt(t.Count() - 1).id, 15742);
 }
 
+// Each area of the suite owns a range of ids and a known number of texts, so
+// that no code of its own falls through to an unrelated system text; the rows
+// quoted below are the suite's established wording.
+TEST(StringTables, ErrorTableHoldsEveryGroupAndItsKnownRows) {
+  DWORD size = 0;
+  const comms::Str0Table t = OpenTable("KELD_ERROR_STRINGS_ENGLISH", size);
+  EXPECT_EQ(t.Count(), 829u);
+  EXPECT_EQ(t.EntryAt(0).offset, 9956u);
+  const struct { int32_t first, last; uint32_t texts; } groups[] = {
+      {0, 162, 28},       {1001, 1009, 9},    {2001, 2012, 12},   {3001, 3010, 10},  {4001, 4843, 139},
+      {5001, 5003, 3},    {5501, 5506, 6},    {6001, 6015, 15},   {7001, 7014, 14},  {8001, 8092, 40},
+      {9001, 9007, 7},    {10004, 10101, 47}, {11001, 11004, 4},  {13501, 13980, 171},
+      {15001, 15020, 20}, {15101, 15351, 251}, {15501, 15502, 2}, {15601, 15608, 8}, {15700, 15742, 43},
+  };
+  uint32_t grouped = 0;
+  for (const auto& g : groups) {
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < t.Count(); ++i) n += t.EntryAt(i).id >= g.first && t.EntryAt(i).id <= g.last;
+    EXPECT_EQ(n, g.texts) << g.first << " to " << g.last;
+    grouped += n;
+  }
+  EXPECT_EQ(grouped, t.Count()) << "ids outside every group";
+
+  auto text = [&t](int32_t id) {
+    comms::Str0Entry e;
+    if (!t.Find(id, e)) return std::string("<missing>");
+    const std::u16string w = t.Text(e);
+    return std::string(w.begin(), w.end());
+  };
+  const struct { int32_t id; const char* text; } rows[] = {
+      {0, "OK"}, {2, "File not found"}, {5, "File access denied"}, {101, "Disk is full"},
+      {162, "General failure"},
+      {1001, "Bad handle passed to com function"}, {1009, "Component not compatible with WinSock"},
+      {2001, "ie_BadId - Specified comport doesn't exist"}, {3001, "No device layer specified"},
+      {4001, "StartModem has not been called"}, {4002, "Modem is busy elsewhere"}, {4500, "OpenPort"},
+      {4501, "PortOpened"}, {4600, ""}, {4630, ""}, {4660, ""},
+      {5001, "No more trigger slots"}, {5002, "Data trigger too long"}, {5003, "Bad trigger handle"},
+      {5501, "Start string is empty"}, {5506, "Packet too long"}, {6001, "Bad format in file list"},
+      {7001, "Key string too long"}, {8001, "File is not an APF file"},
+      {9002, "Error loading Winsock DLL"}, {9003, "Incorrect version of Winsock"},
+      {9004, "Winsock not initialized - %s"}, {9005, "Specified port is not valid"},
+      {9006, "Cannot change parameter while socket is connected"},
+      {9007, "Cannot resolve destination address"},
+      {10004, "Interrupted function call"}, {10101, "WSAEDISCON"}, {11001, "Host not found"},
+      {13501, "Line is idle"},
+      {15001, "No event"}, {15002, "Dispatch"}, {15003, "Trigger"}, {15004, "Error"}, {15005, "Thread"},
+      {15011, "Telnet"}, {15020, "User"},
+      {15101, "ReadCom"}, {15102, "WriteCom"}, {15105, "Avail"}, {15106, "Timer"}, {15107, "Data"},
+      {15108, "Status"}, {15120, "Sent WILL"},
+      {15501, "Time      Type      SubType       Data      OtherData"},
+      {15601, "DCTS "}, {15602, "DDSR "}, {15603, "TERI "}, {15604, "DDCD "},
+      {15605, "CTS "}, {15606, "DSR "}, {15607, "RI "}, {15608, "DCD "},
+      {15700, "Binary"}, {15724, "Terminal Type"}, {15742, "Character Set"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(text(r.id), r.text) << r.id;
+  // Only the three known ids are empty; every other text says something.
+  int empties = 0;
+  for (uint32_t i = 0; i < t.Count(); ++i) empties += t.EntryAt(i).length == 0;
+  EXPECT_EQ(empties, 3);
+}
+
 TEST(StringResource, LooksUpTexts) {
   TAdStringResource r(Self(), "SMALL_TABLE");
   const struct { int32_t id; const char* text; } cases[] = {{41, ""}, {42, "Hi"}, {43, ""}, {-42, ""}};

@@ -635,6 +635,7 @@ TEST_F(ProbeTest, ReportsAsTheCopierReadsThem) {
     bool known;
     int32_t brightness;
     bool feeder;
+    bool earlierReport = true;  // a report of an earlier run is in the Windows folder
   };
   const Case cases[] = {
       {"range -100..100", "FakeTolk.dll",
@@ -653,12 +654,16 @@ TEST_F(ProbeTest, ReportsAsTheCopierReadsThem) {
       {"true in lower case", "FakeTolk.dll", "[MISC]\r\nCAP_FEEDERENABLED=true\r\n",
        0, 0, 0, 9999, 0, false, 9999, false},
       {"library ran, no report", "FakeTolk.dll", nullptr, 0, 0, 0, 9999, 0, false, 9999, false},
-      {"no library", "NoSuchTolk.dll", nullptr, 0, 0, 0, 9999, 0, false, 9999, false},
-      {"library without ordinal 1", "FakeTolkNoCaps.dll", nullptr, 0, 0, 0, 9999, 0, false, 9999, false},
+      // Without the library or its ordinal 1 the report of the earlier run
+      // still describes the scanner.
+      {"no library", "NoSuchTolk.dll", nullptr, -7, 7, 7, 1, 3, true, 5, true},
+      {"library without ordinal 1", "FakeTolkNoCaps.dll", nullptr, -7, 7, 7, 1, 3, true, 5, true},
+      {"no library, no earlier report", "NoSuchTolk.dll", nullptr, 0, 0, 0, 9999, 0, false, 9999, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LeaveStaleReport();
+    DeleteFileA(ReportPath().c_str());
+    if (c.earlierReport) LeaveStaleReport();
     GiveReport(c.report);
     ScannerCaps caps = ProbeScanner(c.library);
     EXPECT_EQ(caps.contrastMin, c.min);

@@ -18,6 +18,7 @@
 #include "tests/copier/forget_forms.h"
 #include "copier/copyjob.h"
 #include "copier/millimetres.h"
+#include "copier/spintext.h"
 #include "copier/forms.h"
 #include "copier/startup.h"
 #include "copier/state.h"
@@ -36,6 +37,7 @@
 #include "gui/panel.h"
 #include "gui/paths.h"
 #include "gui/printer.h"
+#include "gui/simulate.h"
 #include "gui/speedbutton.h"
 #include "gui/spinedit.h"
 #include "image/multiimage.h"
@@ -150,9 +152,12 @@ class CopyJobTest : public ::testing::Test {
   void SetUp() override {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    tiff_ = std::string(temp) + "copyjob_pages.tif";
+    // The job's own file; a copy of it is kept whenever the picture
+    // changes, since the job deletes it at its end.
+    tiff_ = std::string(temp) + "Tolk.Tif";
+    snapshot_ = std::string(temp) + "copyjob_pages.tif";
     DeleteFileA(tiff_.c_str());
-    SetTempTiffFileForTesting(tiff_);
+    DeleteFileA(snapshot_.c_str());
     gui::App().Initialize();
     gui::Printer().UseSystemPrinters();
     {
@@ -167,6 +172,9 @@ class CopyJobTest : public ::testing::Test {
     gui::Printer().SetTitle(title_);
     image::TPMultiImage* img = Main<image::TPMultiImage>("PMultiImage1");
     img->onPictureChanged = [this, img](gui::Object*) {
+      if (GetFileAttributesA(State().TempTiffPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        CopyFileA(State().TempTiffPath.c_str(), snapshot_.c_str(), FALSE);
+      }
       if (State().PagesPrinted > 0 || gui::Printer().Printing()) loadedPages_.push_back(img->TiffPage());
       if (onPicture_) onPicture_();
     };
@@ -180,6 +188,7 @@ class CopyJobTest : public ::testing::Test {
     gui::Printer().UseSystemPrinters();
     WriteProfile("");
     DeleteFileA(tiff_.c_str());
+    DeleteFileA(snapshot_.c_str());
   }
 
   template <class T>
@@ -213,7 +222,8 @@ class CopyJobTest : public ::testing::Test {
     TRForm->CopyBitBtnClick(nullptr);
   }
 
-  void ExpectReadyAgain() {
+  // TempTiffGone: false where another program still holds the file open.
+  void ExpectReadyAgain(bool tempTiffGone = true) {
     EXPECT_EQ(Main<gui::Panel>("CopyPanel")->GetColor(), gui::clLime);
     EXPECT_TRUE(Main<gui::Panel>("CopyPanel")->Enabled());
     EXPECT_TRUE(Main<gui::Panel>("Panel2")->Enabled());
@@ -221,9 +231,20 @@ class CopyJobTest : public ::testing::Test {
     EXPECT_FALSE(gui::Printer().Printing());
     EXPECT_EQ(GetModuleHandleA("TolkTW32.dll"), nullptr) << "the scanner library is freed after the job";
     EXPECT_FALSE(ProgressForm->Visible());
+    EXPECT_TRUE(Main<gui::BitBtn>("SelectPrinterBitBtn")->Enabled());
+    if (tempTiffGone) {
+      EXPECT_EQ(GetFileAttributesA(State().TempTiffPath.c_str()), INVALID_FILE_ATTRIBUTES)
+          << "the temporary TIFF is deleted when the job ends";
+    }
   }
 
-  std::string tiff_;
+  // The dialogs the job showed whose text holds Part.
+  int DialogsWith(const std::string& part) const {
+    return int(std::count_if(dialogs_.begin(), dialogs_.end(),
+                             [&](const std::string& d) { return d.find(part) != std::string::npos; }));
+  }
+
+  std::string tiff_, snapshot_;
   std::string title_;
   std::vector<std::string> dialogs_;
   std::vector<int> loadedPages_;
@@ -284,7 +305,7 @@ TEST_F(CopyJobTest, FedPagesAreCollectedInTheTemporaryTiffAndPrintedLastToFirst)
     SCOPED_TRACE(c.collate ? "collated" : "not collated");
     loadedPages_.clear();
     labels.clear();
-    DeleteFileA(tiff_.c_str());
+    DeleteFileA(snapshot_.c_str());
     SetJob(true, true, c.collate, 2);
     PressCopy();
     EXPECT_TRUE(dialogs_.empty()) << dialogs_[0];
@@ -293,8 +314,11 @@ TEST_F(CopyJobTest, FedPagesAreCollectedInTheTemporaryTiffAndPrintedLastToFirst)
     EXPECT_EQ(loadedPages_, c.loaded);
     EXPECT_EQ(labels, c.labels);
     ExpectReadyAgain();
+    // The pages went to "Tolk.Tif" in the user's temporary folder (the
+    // snapshot below was taken from there), not the drive's root.
+    EXPECT_EQ(State().TempTiffPath, tiff_);
 
-    const std::vector<TiffPage> pages = ReadTiffPages(tiff_);
+    const std::vector<TiffPage> pages = ReadTiffPages(snapshot_);
     ASSERT_EQ(pages.size(), 3u);
     const ScanFrame& f = State().Frame;
     for (const TiffPage& page : pages) {
@@ -329,13 +353,13 @@ TEST_F(CopyJobTest, ColourModeSetsDepthResolutionAndCompressionOfTheStoredPages)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
-    DeleteFileA(tiff_.c_str());
+    DeleteFileA(snapshot_.c_str());
     Main<gui::SpeedButton>(c.button)->SetDown(true);
     SetJob(true, true, false, 1);
     PressCopy();
     EXPECT_TRUE(dialogs_.empty());
     EXPECT_EQ(State().ScanResolution, c.dpi);
-    const std::vector<TiffPage> pages = ReadTiffPages(tiff_);
+    const std::vector<TiffPage> pages = ReadTiffPages(snapshot_);
     ASSERT_EQ(pages.size(), 2u);
     for (const TiffPage& page : pages) {
       EXPECT_EQ(page.bitsPerSample, c.bits);
@@ -370,7 +394,6 @@ TEST_F(CopyJobTest, PrintedSizeFollowsTheSizeChangeOnTheRealPrinter) {
        std::min<int32_t>(std::lround(height), printer.PageHeight())},
       {"50", int32_t(std::lround(width * 0.5)), int32_t(std::lround(height * 0.5))},
       {"200", int32_t(std::lround(width * 2)), int32_t(std::lround(height * 2))},
-      {"lots", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sizeChange);
@@ -379,6 +402,21 @@ TEST_F(CopyJobTest, PrintedSizeFollowsTheSizeChangeOnTheRealPrinter) {
     EXPECT_TRUE(dialogs_.empty());
     EXPECT_NEAR(State().PrintWidthPx, c.width, 1);
     EXPECT_NEAR(State().PrintHeightPx, c.height, 1);
+    EXPECT_EQ(SpinEditText(*Main<gui::SpinEdit>("SizeChangeSpinEdit")), c.sizeChange);
+    EXPECT_EQ(TakePdfPages(title_), 1);
+    title_ += "x";
+    printer.SetTitle(title_);
+  }
+  // A size that is no number of at least 1 prints at 100 %, never at the
+  // picture's own pixel size, and the box shows the 100.
+  for (const char* text : {"lots", "-50", "0", ""}) {
+    SCOPED_TRACE(text);
+    SetWindowTextA(Main<gui::SpinEdit>("SizeChangeSpinEdit")->EditHandle(), text);
+    PressCopy();
+    EXPECT_TRUE(dialogs_.empty());
+    EXPECT_NEAR(State().PrintWidthPx, cases[0].width, 1);
+    EXPECT_NEAR(State().PrintHeightPx, cases[0].height, 1);
+    EXPECT_EQ(SpinEditText(*Main<gui::SpinEdit>("SizeChangeSpinEdit")), "100");
     EXPECT_EQ(TakePdfPages(title_), 1);
     title_ += "x";
     printer.SetTitle(title_);
@@ -427,31 +465,97 @@ TEST_F(CopyJobTest, WithoutFeederEachNextPageIsAskedFor) {
   EXPECT_EQ(dialogs_[0], "Place page 2 on the scanner, then press OK.");
   EXPECT_EQ(dialogs_[2], "Place page 4 on the scanner, then press OK.");
   EXPECT_EQ(State().PagesReceived, 3) << "Cancel prints what was scanned";
-  EXPECT_EQ(ReadTiffPages(tiff_).size(), 3u);
+  EXPECT_EQ(ReadTiffPages(snapshot_).size(), 3u);
   ExpectReadyAgain();
   EXPECT_EQ(TakePdfPages(title_), 3);
 }
 
-TEST_F(CopyJobTest, PagesBeforeAScanCancelStillPrint) {
-  // The second page's bitmap cannot be built: the library hands over 0.
-  WriteProfile("[Scanner]\nFeeder=1\nPages=3\n[Faults]\nMalformedDib=2\nMalformedKind=HeaderSize\n");
-  SetJob(true, true, false, 1);
-  PressCopy();
-  EXPECT_GE(State().PagesReceived, 1);
-  EXPECT_LT(State().PagesReceived, 3);
-  EXPECT_FALSE(State().CancelRequested) << "printing cleared the scan's cancel";
-  ExpectReadyAgain();
-  EXPECT_EQ(TakePdfPages(title_), State().PagesReceived);
+TEST_F(CopyJobTest, ScannerFailuresAreToldAndThePagesBeforeThemPrint) {
+  struct Case {
+    const char* what;
+    const char* profile;
+    bool feeder;
+    int32_t pages;        // received and printed
+    const char* told;     // in the one message after the job
+    const char* copied;
+  } cases[] = {
+      {"second transfer fails", "Feeder=1\nPages=3\n[Faults]\nFailTransfer=2\n", true, 1,
+       "failed to pass on page 2", "1 page was copied."},
+      {"third page's DIB too short for its height", "Feeder=1\nPages=3\n[Faults]\nMalformedDib=3\nMalformedKind=Height\n",
+       true, 2, "passed on page 3 damaged", "2 pages were copied."},
+      {"second page's DIB header runs past it",
+       "Feeder=1\nPages=3\n[Faults]\nMalformedDib=2\nMalformedKind=HeaderSize\n", true, 1,
+       "passed on page 2 damaged", "1 page was copied."},
+      {"source refuses to open", "Feeder=1\nPages=3\n[Faults]\nRefuseOpen=1\n", true, 0, "could not be opened",
+       "No page was copied."},
+      {"source refuses to start", "Feeder=1\nPages=3\n[Faults]\nRefuseEnable=1\n", true, 0,
+       "did not start scanning page 1", "No page was copied."},
+      // Without a feeder: the second pass fails, and no further page is
+      // asked for.
+      {"second pass fails without a feeder", "Feeder=0\n[Faults]\nFailTransfer=2\n", false, 1,
+       "failed to pass on page 2", "1 page was copied."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs_.clear();
+    WriteProfile(std::string("[Scanner]\n") + c.profile);
+    SetJob(c.feeder, true, false, 1);
+    PressCopy([](gui::ModalDialog& d) {
+      if (!d.TextOf("NextPageLabel").empty()) {
+        d.Click("OKBitBtn");
+      } else {
+        d.Close(gui::mrOk);
+      }
+    });
+    EXPECT_EQ(State().PagesReceived, c.pages);
+    // The only other dialog: the prompt for page 2 without a feeder.
+    const size_t prompts = c.feeder ? 0 : 1;
+    ASSERT_EQ(dialogs_.size(), prompts + 1) << dialogs_.back();
+    EXPECT_NE(dialogs_.back().find(c.told), std::string::npos) << dialogs_.back();
+    EXPECT_NE(dialogs_.back().find(c.copied), std::string::npos) << dialogs_.back();
+    EXPECT_EQ(DialogsWith("cancelled"), 0) << "no page's save was cancelled";
+    ExpectReadyAgain();
+    if (c.pages > 0) {
+      EXPECT_EQ(TakePdfPages(title_), c.pages);
+    } else {
+      EXPECT_TRUE(NoPdf(title_));
+    }
+    title_ += "x";
+    gui::Printer().SetTitle(title_);
+  }
 }
 
 TEST_F(CopyJobTest, CancelWhilePrintingAbortsTheDocument) {
   WriteProfile("[Scanner]\nFeeder=1\nPages=3\n");
-  SetJob(true, true, true, 3);
-  onPicture_ = [] {
-    if (gui::Printer().Printing()) ProgressForm->ProgressCancelBitBtnClick(nullptr);
+  for (bool collate : {true, false}) {
+    SCOPED_TRACE(collate ? "collated" : "not collated");
+    // Collated, the image the cancel came in counts as started.
+    const int32_t started = collate ? 1 : 0;
+    loadedPages_.clear();
+    SetJob(true, true, collate, 3);
+    onPicture_ = [] {
+      if (gui::Printer().Printing()) ProgressForm->ProgressCancelBitBtnClick(nullptr);
+    };
+    PressCopy();
+    EXPECT_EQ(loadedPages_, std::vector<int>{2}) << "nothing more is loaded after the cancel";
+    EXPECT_EQ(State().PagesPrinted, started) << "no copy of any page is printed after the cancel";
+    EXPECT_TRUE(gui::Printer().Aborted());
+    ExpectReadyAgain();
+    EXPECT_TRUE(NoPdf(title_));
+  }
+}
+
+TEST_F(CopyJobTest, APageThatCannotBeReadBackEndsTheJobWithoutPrintingAnotherInItsPlace) {
+  WriteProfile("[Scanner]\nFeeder=1\nPages=3\n");
+  SetJob(true, true, false, 1);
+  // Page 3 is read back; then the file goes away under the job.
+  onPicture_ = [this] {
+    if (gui::Printer().Printing() && loadedPages_.size() == 1) DeleteFileA(tiff_.c_str());
   };
   PressCopy();
-  EXPECT_EQ(loadedPages_, std::vector<int>{2}) << "nothing more is loaded after the cancel";
+  ASSERT_GE(dialogs_.size(), 1u);
+  EXPECT_NE(dialogs_.back().find("Page 2 could not be read back"), std::string::npos) << dialogs_.back();
+  EXPECT_NE(dialogs_.back().find("No copy was printed"), std::string::npos) << dialogs_.back();
   EXPECT_TRUE(gui::Printer().Aborted());
   ExpectReadyAgain();
   EXPECT_TRUE(NoPdf(title_));
@@ -475,7 +579,7 @@ TEST_F(CopyJobTest, AnUnwritableTemporaryTiffStopsTheScanAndKeepsWhatItHolds) {
     dialogs_.clear();
     loadedPages_.clear();
     DeleteFileA(tiff_.c_str());
-    SetTempTiffFileForTesting(c.missingFolder ? "C:\no such folder\pages.tif" : tiff_);
+    SetTempTiffFileForTesting(c.missingFolder ? "C:\\no such folder\\pages.tif" : "");
     HANDLE lock = INVALID_HANDLE_VALUE;
     onPicture_ = [&] {
       if (c.lockAtPage && State().PagesReceived == c.lockAtPage && lock == INVALID_HANDLE_VALUE) {
@@ -485,10 +589,17 @@ TEST_F(CopyJobTest, AnUnwritableTemporaryTiffStopsTheScanAndKeepsWhatItHolds) {
     SetJob(true, true, false, 1);
     PressCopy();
     if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
-    EXPECT_FALSE(dialogs_.empty()) << "the image control reports the failed save";
+    ASSERT_GE(dialogs_.size(), 2u) << "the image control reports the failed save, the job what it means";
+    EXPECT_NE(dialogs_.back().find("The copy is incomplete: page " + std::to_string(c.pages + 1)),
+              std::string::npos)
+        << dialogs_.back();
+    EXPECT_NE(dialogs_.back().find(std::to_string(c.pages) + (c.pages == 1 ? " page was" : " pages were")),
+              std::string::npos)
+        << dialogs_.back();
+    EXPECT_EQ(DialogsWith("cancelled"), 0) << "no later page's save was cancelled";
     EXPECT_EQ(State().PagesReceived, c.pages) << "only the pages stored";
     EXPECT_EQ(loadedPages_, c.loaded);
-    ExpectReadyAgain();
+    ExpectReadyAgain(c.lockAtPage == 0);
     EXPECT_EQ(TakePdfPages(title_), c.pages);
     title_ += "x";
     gui::Printer().SetTitle(title_);
@@ -518,19 +629,175 @@ TEST_F(CopyJobTest, AFailingPrinterEndsTheJobWithAMessageAndTheCopierReady) {
   for (const char* panel : {"Panel1", "Panel3", "Panel4"}) EXPECT_TRUE(Main<gui::Panel>(panel)->Enabled());
 }
 
-TEST_F(CopyJobTest, FaxJobPrintsOnTheFaxPrinterThenTheNormalOneIsBack) {
-  WriteProfile("[Scanner]\nFeeder=0\n");
+TEST_F(CopyJobTest, AfterAFaxJobThePrinterOfStartUpIsBackHoweverTheJobEnds) {
   ASSERT_TRUE(State().FaxPrinterFound);
-  // The user picked the fax printer as the current one since start-up.
-  gui::Printer().SetPrinterIndex(State().FaxPrinterIndex);
-  Main<gui::SpeedButton>("FaxButton")->SetDown(true);
+  const int32_t normal = State().NormalPrinterIndex;
+  const int32_t fax = State().FaxPrinterIndex;
+  ASSERT_NE(normal, fax);
+  struct Case {
+    const char* what;
+    int pages;
+    std::function<void()> prepare;  // may set onPicture_ or the progress window's paint
+    int32_t printed;                 // PDF pages; 0: none
+    const char* told;                // in the last dialog; nullptr: no dialog
+  } cases[] = {
+      {"ends normally", 1, [] {}, 1, nullptr},
+      {"cancelled while printing", 2,
+       [this] {
+         onPicture_ = [] {
+           if (gui::Printer().Printing()) ProgressForm->ProgressCancelBitBtnClick(nullptr);
+         };
+       },
+       0, nullptr},
+      {"the fax printer cannot begin the document", 1,
+       [] {
+         gui::Printer().SetPrintersForTesting({{"CopierPDF on CUPS:CopierPDF", "CopierPDF"}, {"Fax on nowhere", ""}});
+         State().NormalPrinterIndex = 0;
+         State().FaxPrinterIndex = 1;
+       },
+       0, "No copy was printed"},
+      {"printing a page fails", 2,
+       [this] {
+         onPicture_ = [] {
+           if (gui::Printer().Printing()) gui::Printer().Abort();
+         };
+       },
+       0, "No copy was printed"},
+      {"the end of the document fails", 1,
+       [] {
+         ProgressForm->onPaint = [](gui::Object*) {
+           if (ProgressForm->Find<gui::Label>("ProgressLabel")->Caption() == State().FaxSendingMsg &&
+               gui::Printer().Printing()) {
+             gui::Printer().Abort();
+           }
+         };
+       },
+       0, "No copy was printed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs_.clear();
+    onPicture_ = nullptr;
+    ProgressForm->onPaint = nullptr;
+    gui::Printer().UseSystemPrinters();
+    State().NormalPrinterIndex = normal;
+    State().FaxPrinterIndex = fax;
+    WriteProfile("[Scanner]\nFeeder=1\nPages=" + std::to_string(c.pages) + "\n");
+    c.prepare();
+    // The user picked the fax printer as the current one since start-up.
+    gui::Printer().SetPrinterIndex(State().FaxPrinterIndex);
+    Main<gui::SpeedButton>("FaxButton")->SetDown(true);
+    SetJob(true, true, false, 1);
+    PressCopy();
+    EXPECT_EQ(State().PagesReceived, c.pages);
+    EXPECT_EQ(gui::Printer().PrinterIndex(), State().NormalPrinterIndex) << "the next copy goes to the printer";
+    EXPECT_FALSE(State().FaxPrinterSelected);
+    if (c.told) {
+      ASSERT_EQ(dialogs_.size(), 1u);
+      EXPECT_NE(dialogs_[0].find(c.told), std::string::npos) << dialogs_[0];
+    } else {
+      EXPECT_TRUE(dialogs_.empty()) << dialogs_[0];
+    }
+    ExpectReadyAgain();
+    if (c.printed) {
+      EXPECT_EQ(TakePdfPages(title_), c.printed);
+    } else {
+      EXPECT_TRUE(NoPdf(title_));
+    }
+    title_ += "x";
+    gui::Printer().SetTitle(title_);
+  }
+  ProgressForm->onPaint = nullptr;
+}
+
+TEST_F(CopyJobTest, ExitDuringTheScanOrThePrintingPrintsNothingMore) {
+  WriteProfile("[Scanner]\nFeeder=1\nPages=3\n");
+  struct Case {
+    const char* what;
+    bool whilePrinting;  // else while the first page arrives
+    int32_t received;
+  } cases[] = {
+      {"during the scan", false, 1},
+      {"during the printing", true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case starts the program afresh: the one before ended it.
+    dialogs_.clear();
+    testing::ForgetCopierForms();
+    SetUp();
+    SetJob(true, true, false, 2);
+    bool pressed = false;
+    onPicture_ = [&] {
+      if (pressed || gui::Printer().Printing() != c.whilePrinting) return;
+      pressed = true;
+      gui::SimulateClick(*Main<gui::BitBtn>("ExitBitBtn"));
+    };
+    PressCopy();
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(gui::App().Terminated()) << "the program ends as it would otherwise";
+    EXPECT_EQ(State().PagesReceived, c.received) << "no further sheet is taken after Exit";
+    EXPECT_EQ(State().PagesPrinted, 0);
+    EXPECT_TRUE(dialogs_.empty()) << dialogs_[0];
+    ExpectReadyAgain();
+    EXPECT_TRUE(NoPdf(title_));
+  }
+}
+
+TEST_F(CopyJobTest, CopiesBelowOneOrNoNumberMakeOneCopy) {
+  WriteProfile("[Scanner]\nFeeder=0\n");
   SetJob(false, false, false, 1);
-  PressCopy();
-  EXPECT_EQ(State().PagesReceived, 1);
-  EXPECT_EQ(gui::Printer().PrinterIndex(), State().NormalPrinterIndex);
-  EXPECT_NE(State().NormalPrinterIndex, State().FaxPrinterIndex);
+  for (const char* text : {"0", "-3", "ab", ""}) {
+    SCOPED_TRACE(text);
+    SetWindowTextA(Main<gui::SpinEdit>("PrintCopiesSpinEdit")->EditHandle(), text);
+    PressCopy();
+    EXPECT_TRUE(dialogs_.empty());
+    EXPECT_EQ(State().CopiesWanted, 1);
+    EXPECT_EQ(State().PagesPrinted, 1);
+    EXPECT_EQ(SpinEditText(*Main<gui::SpinEdit>("PrintCopiesSpinEdit")), "1") << "the box shows what was used";
+    EXPECT_EQ(TakePdfPages(title_), 1);
+    title_ += "x";
+    gui::Printer().SetTitle(title_);
+  }
+}
+
+TEST_F(CopyJobTest, PrinterSetUpIsRefusedWhileAJobRuns) {
+  WriteProfile("[Scanner]\nFeeder=0\n");
+  SetJob(false, true, false, 1);
+  const int before = gui::Printer().PrinterIndex();
+  std::vector<bool> enabled;
+  std::vector<gui::ModalKind> shown;
+  auto tryPrinterSetUp = [&] {
+    auto* button = Main<gui::BitBtn>("SelectPrinterBitBtn");
+    enabled.push_back(button->Enabled());
+    TRForm->SelectPrinterBitBtnClick(nullptr);  // a click that still got through
+    gui::SimulateClick(*button);
+  };
+  onPicture_ = [&] {
+    if (gui::Printer().Printing() && enabled.size() == 1) tryPrinterSetUp();
+  };
+  int prompts = 0;
+  PressCopy([&](gui::ModalDialog& d) {
+    shown.push_back(d.Kind());
+    if (d.Kind() != gui::ModalKind::Form) {
+      d.Close(IDCANCEL);
+      return;
+    }
+    if (++prompts == 1) tryPrinterSetUp();  // during the scan, at the prompt for page 2
+    d.Click(prompts == 1 ? "OKBitBtn" : "CancelBitBtn");
+  });
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false})) << "disabled during the scan and the printing";
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), gui::ModalKind::PrinterSetup), 0);
+  EXPECT_EQ(gui::Printer().PrinterIndex(), before);
   ExpectReadyAgain();
-  EXPECT_EQ(TakePdfPages(title_), 1);
+  EXPECT_EQ(TakePdfPages(title_), 2);
+  // Once the job is over the printer can be chosen again.
+  gui::ScopedModalHook hook([&](gui::ModalDialog& d) {
+    shown.push_back(d.Kind());
+    d.Close(IDCANCEL);
+  });
+  gui::SimulateClick(*Main<gui::BitBtn>("SelectPrinterBitBtn"));
+  EXPECT_EQ(shown.back(), gui::ModalKind::PrinterSetup);
 }
 
 }  // namespace

@@ -28,6 +28,41 @@ TEST(IsWebUrl, OnlyHttpAndHttpsWithAHost) {
   for (const Case& c : cases) EXPECT_EQ(IsWebUrl(c.url), c.ok) << c.url;
 }
 
+// Bare web addresses get "http://"; every scheme but http and https, with
+// or without "//", stays refused.
+TEST(WebUrlFor, AddsHttpToABareAddressOnly) {
+  struct Case { const char* url; const char* opened; };
+  const Case cases[] = {
+      {"http://www.orvanell.example/", "http://www.orvanell.example/"},
+      {"HTTPS://www.orvanell.example", "HTTPS://www.orvanell.example"},
+      {"www.orvanell.example", "http://www.orvanell.example"},
+      {"www.orvanell.example/news?id=3", "http://www.orvanell.example/news?id=3"},
+      {"orvanell.example:8080/a", "http://orvanell.example:8080/a"},
+      {"localhost", "http://localhost"},
+      {"mailto:news@orvanell.example", nullptr},
+      {"javascript:alert(1)", nullptr},
+      {"file:///C:/windows/win.ini", nullptr},
+      {"ftp:ftp.orvanell.example", nullptr},
+      {"C:\\windows\\notepad.exe", nullptr},
+      {"C:/windows/notepad.exe", nullptr},
+      {"\\\\server\\share", nullptr},
+      {"//www.orvanell.example/", nullptr},
+      {"-x.example", nullptr},
+      {"user@www.orvanell.example", nullptr},
+      {"www.orvanell.example/a b", nullptr},
+      {"www.orvanell.example/\" & calc", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> opened = WebUrlFor(c.url);
+    EXPECT_EQ(opened.has_value(), c.opened != nullptr) << c.url;
+    if (opened && c.opened) EXPECT_EQ(*opened, c.opened) << c.url;
+  }
+  auto command = BrowserCommand("browser.exe -new %1", "www.orvanell.example");
+  ASSERT_TRUE(command.has_value());
+  EXPECT_EQ(command->parameters, "-new \"http://www.orvanell.example\"");
+}
+
 TEST(BrowserCommand, PassesTheUrlAsOneQuotedArgument) {
   struct Case { const char* command; const char* file; const char* parameters; };
   const char* url = "http://www.orvanell.example/a?b=1";

@@ -5,9 +5,13 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,14 +19,18 @@
 #include "formlib/httpprogressform.h"
 #include "formlib/libraryform.h"
 #include "formlib/messageform.h"
+#include "formlib/news.h"
 #include "formlib/wwwconnectform.h"
 #include "gui/application.h"
 #include "gui/bitbtn.h"
 #include "gui/dialogs.h"
 #include "gui/label.h"
+#include "gui/paths.h"
 #include "gui/progressbar.h"
 #include "gui/registry.h"
 #include "inet/ftpclient.h"
+#include "inet/httpclient.h"
+#include "inet/timer.h"
 #include "inet/unit.h"
 
 namespace formlib {
@@ -38,7 +46,8 @@ testing::Environment* const environment = testing::AddGlobalTestEnvironment(new 
 const std::string kHost = "127.0.0.1:" + std::to_string(DOWNLOAD_PORT);
 // A port on which nothing listens.
 const std::string kDeadHost = "127.0.0.1:18599";
-const char kWindows[] = "C:\\WINDOWS\\";
+// The real Windows folder: where the news check reads its file.
+const std::string kWindows = gui::WindowsFolder() + "\\";
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -76,13 +85,14 @@ class DownloadTest : public testing::Test {
     HttpProgressForm = nullptr;
     WWWConnectForm = nullptr;
     MessageForm = nullptr;
+    InternetMessageForm = nullptr;
     ClearFamily();
     ClearNews();
   }
   void TearDown() override {
     ClearFamily();
     ClearNews();
-    DeleteFileA((std::string(kWindows) + "tqneng.ini").c_str());
+    for (const char* name : {"tqneng.ini", "tqnnws.ini"}) DeleteFileA((kWindows + name).c_str());
     gui::App().Reset();
   }
   static void ClearFamily() {
@@ -92,7 +102,7 @@ class DownloadTest : public testing::Test {
   // The news state these tests write: the languages they use, and the
   // values an empty language leaves on the parent key.
   static void ClearNews() {
-    for (const char* language : {"eng", "fre", "deu"}) {
+    for (const char* language : {"eng", "fre", "deu", "nws"}) {
       Machine().DeleteKey(std::string("Software\\Orvanell\\Messages\\") + language);
     }
     gui::Registry registry = Machine();
@@ -226,10 +236,17 @@ class ConnectTest : public DownloadTest {
   void PressOk() {
     gui::ScopedModalHook hook([this](gui::ModalDialog& d) {
       seen.push_back(dynamic_cast<TMessageForm*>(d.GetForm()) ? "message " + d.TextOf("MessageLabel") : d.Caption());
+      captions.push_back(d.Caption());
       d.Click("OKButton");
     });
     WWWConnectForm->OKButtonClick(WWWConnectForm->Find<gui::BitBtn>("OKButton"));
   }
+  // Ready for another try: OK enabled, "Connecting" hidden.
+  void ExpectReady() {
+    EXPECT_TRUE(WWWConnectForm->Find<gui::BitBtn>("OKButton")->Enabled());
+    EXPECT_FALSE(WWWConnectForm->Find<gui::Label>("ConnectLabel")->Visible());
+  }
+  inet::TmsHTTPClient* Client() { return LibraryForm->Find<inet::TmsHTTPClient>("HTTPClient"); }
   std::vector<unsigned char> LastDownload() {
     gui::Registry registry = Machine();
     if (!registry.OpenKey("Software\\Orvanell\\Messages\\eng", false)) return {};
@@ -241,6 +258,7 @@ class ConnectTest : public DownloadTest {
     return registry.ReadString("On");
   }
   std::vector<std::string> seen;
+  std::vector<std::string> captions;
 };
 
 TEST_F(ConnectTest, ADownloadSwitchesNewsOnAndNotesTheTime) {
@@ -306,6 +324,150 @@ TEST_F(ConnectTest, OtherOutcomesTellTheUserAndAllowAnotherTry) {
     EXPECT_FALSE(WWWConnectForm->Find<gui::Label>("ConnectLabel")->Visible());
     EXPECT_EQ(On(c.language), "(no key)");
   }
+}
+
+// The news check reads its file by its bare name, from the Windows folder:
+// the dialog downloads into that very folder, so the news it fetched shows.
+TEST_F(ConnectTest, DownloadsIntoTheFolderTheNewsCheckReads) {
+  EXPECT_EQ(WWWConnectForm->DownloadFolder, gui::WindowsFolder() + "\\");
+  SetFamily("2", "nws");
+  PressOk();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(On("nws"), "Yes");
+  EXPECT_TRUE(Exists(gui::WindowsFolder() + "\\tqnnws.ini"));
+  CheckInternetMessage("nws", "Trevalex", "3");
+  ASSERT_NE(InternetMessageForm, nullptr);
+  EXPECT_TRUE(InternetMessageForm->Visible());
+  for (int tick = 0; tick < 10; ++tick) InternetMessageForm->CharTimerTimer(nullptr);
+  EXPECT_EQ(InternetMessageForm->Find<gui::Label>("Mesg")->Caption(), "Fresh news");
+}
+
+// Whatever fails on the way, the user hears of it through message 92 and
+// may press OK again; nothing escapes the dialog.
+TEST_F(ConnectTest, AnyFailureOfTheDownloadShowsMessage92AndAllowsAnotherTry) {
+  inet::TmsHTTPClient* http = Client();
+  const size_t limit = http->MaxReceiveSize;
+  struct Case {
+    const char* name;
+    std::string host;
+    size_t limit;
+    std::function<void()> raise;  // from the client's progress event
+  };
+  const Case cases[] = {
+      {"a body without end beyond the limit", kHost + "/endless", 1u << 20, nullptr},
+      {"out of memory", kHost, limit, [] { throw std::bad_alloc(); }},
+      {"an error of the program's own", kHost, limit, [] { throw std::runtime_error("handler failed"); }},
+  };
+  SetFamily("2", "eng");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WWWConnectForm->WebHost = c.host;
+    http->MaxReceiveSize = c.limit;
+    http->OnTransferProgress = nullptr;
+    if (c.raise) http->OnTransferProgress = [&c](gui::Object*, int, int, int) { c.raise(); };
+    seen.clear();
+    EXPECT_NO_THROW(PressOk());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].rfind("message ", 0), 0u) << seen[0];
+    EXPECT_TRUE(WWWConnectForm->Visible());
+    ExpectReady();
+    // The room for the body never grew past the limit.
+    EXPECT_LE(http->ResponseBody.Capacity(), c.limit + 1);
+    EXPECT_EQ(On("eng"), "(no key)");
+  }
+  http->MaxReceiveSize = limit;
+  http->OnTransferProgress = nullptr;
+}
+
+// Message 92 speaks the language of the family record the download used
+// ("Calvora" + its version), at every try.
+TEST_F(ConnectTest, Message92NamesTheFamilyRecordOnEveryTry) {
+  struct Case {
+    const char* name;
+    const char* version;  // nullptr: no family record
+    const char* language;
+    std::string host;
+    const char* caption;  // "fre" has no texts in the message file
+  };
+  const Case cases[] = {
+      {"Calvora 2, no texts in its language", "2", "fre", kHost, ""},
+      {"Calvora 3, no texts in its language", "3", "fre", kHost, ""},
+      {"Calvora 2 in English", "2", "eng", kDeadHost, "Message"},
+      {"no family record", nullptr, nullptr, kDeadHost, "Message"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearFamily();
+    if (c.version) SetFamily(c.version, c.language);
+    WWWConnectForm->WebHost = c.host;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      seen.clear();
+      captions.clear();
+      PressOk();
+      ASSERT_EQ(captions.size(), 1u) << "attempt " << attempt;
+      EXPECT_EQ(captions[0], c.caption) << "attempt " << attempt;
+      if (std::string(c.caption) == "Message") {
+        EXPECT_NE(seen[0].find("news could not be downloaded"), std::string::npos) << seen[0];
+      } else {
+        EXPECT_EQ(seen[0], "message Error message missing");
+      }
+      ExpectReady();
+    }
+  }
+}
+
+TEST_F(ConnectTest, AnOutcomeThatCannotBeRecordedShowsMessage92) {
+  // No registry key may have a name this long, so "On" cannot be written
+  // for this language (whose news file the host does not have: 404).
+  const std::string language(300, 'x');
+  ASSERT_EQ(HttpDownloadToFile("http://" + kHost + "/download/text/tqn" + language + ".ini", TempFolder()), 404);
+  SetFamily("2", language);
+  PressOk();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].rfind("message ", 0), 0u) << seen[0];
+  EXPECT_TRUE(WWWConnectForm->Visible()) << "the dialog stays open";
+  ExpectReady();
+}
+
+// Cancel closes the dialog and stops the download at once, whether it
+// comes before the request goes out or while the server keeps silent; no
+// message 92 follows for the closed dialog, and the next try works.
+TEST_F(ConnectTest, CancelStopsTheDownloadAndLeavesNoMessageBehind) {
+  Client()->SetTimeOut(30);  // were Cancel lost, message 92 would follow this time-out
+  SetFamily("2", "eng");
+  for (unsigned delay : {1u, 500u}) {
+    SCOPED_TRACE(delay);
+    WWWConnectForm->Show();
+    WWWConnectForm->WebHost = kHost + "/silent";
+    seen.clear();
+    inet::TmsTimer timer;
+    timer.Interval = delay;
+    timer.SetOnTimer([](inet::TmsTimer* t) {
+      t->SetEnabled(false);
+      WWWConnectForm->Find<gui::BitBtn>("CancelButton")->Click();
+    });
+    PressOk();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(WWWConnectForm->Visible());
+    ExpectReady();
+    EXPECT_EQ(On("eng"), "(no key)");
+  }
+  WWWConnectForm->Show();
+  WWWConnectForm->WebHost = kHost;
+  seen.clear();
+  PressOk();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(On("eng"), "Yes");
+}
+
+// An error outside the download (here the message dialog itself fails)
+// still leaves OK enabled and "Connecting" hidden.
+TEST_F(ConnectTest, AnErrorOutsideTheDownloadStillReadiesTheDialog) {
+  SetFamily("2", "eng");
+  WWWConnectForm->WebHost = kDeadHost;
+  gui::ScopedModalHook hook([](gui::ModalDialog&) -> void { throw std::runtime_error("no message dialog"); });
+  EXPECT_THROW(WWWConnectForm->OKButtonClick(WWWConnectForm->Find<gui::BitBtn>("OKButton")), std::runtime_error);
+  ExpectReady();
 }
 
 }  // namespace

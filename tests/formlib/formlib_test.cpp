@@ -338,5 +338,15 @@ TEST_F(UrlOpenerTest, OpensOnlyWebAddresses) {
   EXPECT_EQ(Recorded(1), (std::vector<std::string>{"https://www.orvanell.example/"}));
 }
 
+// A branding or news file may hold its link without a scheme.
+TEST_F(UrlOpenerTest, OpensABareWebAddressOverHttp) {
+  SetCommand("\"" + gui::ProgramFolder() + "urlrecorder.exe\"");
+  for (const char* url : {"mailto:news@orvanell.example", "ftp:ftp.orvanell.example", "\\\\server\\share"}) {
+    OpenUrlInBrowser(url);
+  }
+  OpenUrlInBrowser("www.orvanell.example/news");
+  EXPECT_EQ(Recorded(1), (std::vector<std::string>{"http://www.orvanell.example/news"}));
+}
+
 }  // namespace
 }  // namespace formlib

@@ -515,6 +515,8 @@ class CounterControl : public gui::Control {
  public:
   const char* ClassName() const override { return "TCounter"; }
   int userMessages = 0, paints = 0, step = 1;
+  bool throwOnPaint = false;
+  HDC paintDc = nullptr;
   bool SetProperty(const std::string& name, const gui::formfile::Value& v) override {
     if (name == "Step") step = v.AsInt();
     else return Control::SetProperty(name, v);
@@ -528,7 +530,11 @@ class CounterControl : public gui::Control {
     result = 7;
     return true;
   }
-  void OnPaint(gui::Canvas& canvas, const RECT& dirty) override { ++paints; }
+  void OnPaint(gui::Canvas& canvas, const RECT& dirty) override {
+    ++paints;
+    paintDc = canvas.Handle();
+    if (throwOnPaint) throw gui::Exception("the paint went wrong");
+  }
 };
 
 TEST_F(GuiTest, OtherSubsystemsRegisterTheirControls) {
@@ -546,6 +552,32 @@ TEST_F(GuiTest, OtherSubsystemsRegisterTheirControls) {
   counter->Show();
   counter->Repaint();
   EXPECT_GE(counter->paints, 1);
+}
+
+// A paint handler that throws is shown once and the paint still ends: its
+// DC is given back (a second release finds nothing to release) and the
+// window is valid again, so it is not asked to paint (and fail) again.
+TEST_F(GuiTest, APaintHandlerThatThrowsStillEndsThePaint) {
+  gui::RegisterComponentClass<CounterControl>("TCounter");
+  TDialogForm* dialog = nullptr;
+  gui::App().CreateFormFromText(
+      "object DialogForm: TDialogForm\n object Counter1: TCounter\n  Width = 17\n  Height = 17\n end\nend", &dialog);
+  auto* counter = dialog->Find<CounterControl>("Counter1");
+  dialog->Show();
+  gui::App().ProcessMessages();
+  std::vector<std::string> boxes;
+  gui::ScopedModalHook hook([&](gui::ModalDialog& d) { boxes.push_back(d.TextOf("Text")); });
+  counter->throwOnPaint = true;
+  counter->paints = 0;
+  ::InvalidateRect(counter->Handle(), nullptr, FALSE);
+  // A bounded pump: a paint that is never ended would come back for ever.
+  MSG msg;
+  for (int i = 0; i < 20 && ::PeekMessageW(&msg, counter->Handle(), 0, 0, PM_REMOVE); ++i) ::DispatchMessageW(&msg);
+  EXPECT_EQ(counter->paints, 1);
+  EXPECT_EQ(boxes, std::vector<std::string>{"the paint went wrong"});
+  EXPECT_FALSE(::GetUpdateRect(counter->Handle(), nullptr, FALSE));
+  ASSERT_NE(counter->paintDc, nullptr);
+  EXPECT_EQ(::ReleaseDC(counter->Handle(), counter->paintDc), 0) << "the paint's DC was never given back";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "image/annotation.h"
 #include "image/imagelib.h"
+#include "image/unit.h"
 #include "tests/image/image_test_support.h"
 
 namespace image {
@@ -214,6 +215,30 @@ TEST_F(Binding, UnitStartupRecordsTheProgramName) {
   EXPECT_STREQ(value, "image_tests");
   EXPECT_EQ(AppName(), "image_tests");
   EXPECT_DOUBLE_EQ(Version(), 4.6);
+}
+
+// Version is 4.6 whatever the user's decimal separator, also one that is
+// neither "." nor ",".
+TEST_F(Binding, TheVersionIsTheSameWhateverTheDecimalSeparator) {
+  struct RestoreSeparator {
+    char saved[8] = {};
+    RestoreSeparator() { ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, sizeof saved); }
+    ~RestoreSeparator() {
+      ::SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved);
+      UnitShutdown();
+      UnitStartup();
+    }
+  } restore;
+  ASSERT_NE(restore.saved[0], '\0');
+  for (const char* separator : {".", ",", "|", "'"}) {
+    ASSERT_TRUE(::SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator)) << separator;
+    char now[8] = {};
+    ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, now, sizeof now);
+    ASSERT_STREQ(now, separator);
+    UnitShutdown();
+    UnitStartup();
+    EXPECT_DOUBLE_EQ(Version(), 4.6) << separator;
+  }
 }
 
 TEST_F(Binding, AnnotationLibraryReportsEachMissingEntryByItsName) {

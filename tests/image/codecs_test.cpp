@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "image/imagelib.h"
@@ -135,6 +136,65 @@ TEST_F(Codecs, LoadsTheTiffPageThatTiffPageNames) {
   EXPECT_TRUE(image_->Picture().Empty());
   ASSERT_EQ(form_->errors.size(), 1u);
   EXPECT_NE(form_->errors[0].find("page 4 does not exist"), std::string::npos) << form_->errors[0];
+}
+
+// A TIFF whose name does not say so is recognised by its content and its
+// page loads as from a ".tif".
+TEST_F(Codecs, ATiffUnderAnotherNameLoadsItsPage) {
+  const std::string folder = testing::OutputFolder("renamed");
+  for (const char* name : {"pages.dat", "pages"}) {
+    SCOPED_TRACE(name);
+    const std::string file = folder + "\\" + name;
+    ASSERT_TRUE(::CopyFileA(Fixture("pages.tif").c_str(), file.c_str(), FALSE));
+    image_->SetImageName(Fixture("probe.bmp"));
+    form_->finished = 0;
+    image_->SetTiffPage(1);
+    image_->SetImageName(file);
+    EXPECT_TRUE(form_->errors.empty()) << form_->errors.front();
+    form_->errors.clear();
+    ASSERT_FALSE(image_->Picture().Empty());
+    EXPECT_EQ(PixelAt(image_->Picture().Handle(), 4, 4), 0x00FF00u);  // the second page
+    EXPECT_EQ(image_->InfoFormat(), "TIF");
+    EXPECT_EQ(image_->InfoPageCount(), 3);
+    EXPECT_EQ(form_->finished, 1);
+  }
+  image_->SetTiffPage(0);
+}
+
+// Each reader gets the depth asked for and the dither flag in their own
+// places: a monochrome read is 1 bit and a 256-colour read 8 bits; a flat
+// mid grey read in monochrome is one colour, dithered a mix of black and
+// white. (grey.*: 16 x 8 of #808080, made with ImageMagick's convert.)
+TEST_F(Codecs, ReadersGetTheDepthAndTheDitherAskedFor) {
+  auto read = [&](const std::string& file, TLoadResolution res, bool dither) {
+    image_->ImageReadRes = res;
+    image_->ImageDither = dither;
+    image_->SetImageName(Fixture(file));
+    EXPECT_TRUE(form_->errors.empty()) << form_->errors.front();
+    form_->errors.clear();
+    return !image_->Picture().Empty();
+  };
+  for (const char* file : {"probe.bmp", "probe.png", "probe.gif", "probe.jpg", "probe.tif", "probe.pcx",
+                           "probe.tga", "probe.img", "probe.thb", "probe.thj"}) {
+    for (auto [res, bits] : {std::pair{TLoadResolution::lMonoChrome, 1}, std::pair{TLoadResolution::lColor256, 8}}) {
+      SCOPED_TRACE(std::string(file) + " at " + std::to_string(bits) + " bits");
+      ASSERT_TRUE(read(file, res, false));
+      EXPECT_EQ(image_->Picture().BitsPerPixel(), bits);
+    }
+  }
+  for (const char* file : {"grey.bmp", "grey.png", "grey.gif", "grey.jpg", "grey.tif", "grey.pcx", "grey.tga"}) {
+    for (bool dither : {false, true}) {
+      SCOPED_TRACE(std::string(file) + (dither ? " dithered" : " not dithered"));
+      ASSERT_TRUE(read(file, TLoadResolution::lMonoChrome, dither));
+      const Bitmap& b = image_->Picture();
+      ASSERT_EQ(b.BitsPerPixel(), 1);
+      std::set<unsigned> colours;
+      for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) colours.insert(PixelAt(b.Handle(), x, y));
+      EXPECT_EQ(colours.size(), dither ? 2u : 1u);
+    }
+  }
+  image_->ImageDither = false;
 }
 
 TEST_F(Codecs, DamagedFilesAndACancelFailWithTheLibrarysText) {

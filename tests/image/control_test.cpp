@@ -73,7 +73,10 @@ TEST_F(Control, StartsWithThePublishedInitialValuesAndClampsItsPercentages) {
   EXPECT_EQ(image->PCDMode, TPCDMode::pcd_BASE4);
   EXPECT_EQ(image->FXDelay, 25);
   EXPECT_EQ(image->FXColRowThick, 4);
-  EXPECT_EQ(image->ScrollbarWidth, 12);
+  EXPECT_EQ(image->ScrollbarWidth(), 12);
+  EXPECT_EQ(image->GrabHandCursor(), 5);
+  EXPECT_TRUE(image->TabStop());
+  EXPECT_TRUE(image->TextTransParent());
   EXPECT_EQ(image->B_W_CopyFlags, FlagBit(TBWImageFlags::C_DEL));
   EXPECT_EQ(image->JPegSaveQuality(), 25);
   EXPECT_DOUBLE_EQ(image->Version(), 4.6);
@@ -216,6 +219,25 @@ TEST_F(Control, WithoutAnErrorHandlerOneErrorBoxShowsTheText) {
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "codec: the file is damaged");
   EXPECT_EQ(form_->finished, 1);
+}
+
+// No name empties the control without a word; a name that is missing is
+// still reported.
+TEST_F(Control, AnEmptyNameEmptiesThePictureSilently) {
+  TPMultiImage* image = Make(false);
+  image->SetImageName(Fixture("fake_red.bmp"));
+  ASSERT_FALSE(image->Picture().Empty());
+  form_->finished = 0;
+  TakeNotifications(image);
+  BoxRecorder boxes;
+  image->SetImageName("");
+  EXPECT_TRUE(image->Picture().Empty());
+  EXPECT_EQ(image->ImageName(), "");
+  EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+  EXPECT_EQ(form_->finished, 0);
+  EXPECT_EQ(TakeNotifications(image), 0);
+  image->SetImageName(Fixture("no_such_file.bmp"));
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"The file image-fixtures\\no_such_file.bmp does not exist."});
 }
 
 TEST_F(Control, AMissingCodecLibraryIsReportedNotSilent) {

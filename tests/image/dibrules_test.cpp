@@ -85,5 +85,52 @@ TEST(DibLayout, ABlockShorterThanAHeaderSaysNothing) {
   EXPECT_FALSE(ReadDibLayout(nullptr, 100).fits);
 }
 
+TEST(ForeignDib, TakesWhatWindowsDrawsAndOnlyWhenTheBlockHoldsIt) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> header;
+    size_t blockSize;
+    bool ok;
+    size_t bitsOffset;
+  };
+  const Case cases[] = {
+      {"24-bit", Header(3, 2, 24, 0), 40 + 24, true, 40},
+      {"24-bit one byte short", Header(3, 2, 24, 0), 40 + 23, false, 0},
+      {"top-down rows", Header(3, -2, 24, 0), 40 + 24, true, 40},
+      {"8-bit: full table", Header(4, 1, 8, 0), 40 + 1024 + 4, true, 1064},
+      {"8-bit: table cut short", Header(4, 1, 8, 0), 40 + 1000, false, 0},
+      {"8-bit: more colours than 8 bits hold", Header(4, 1, 8, 257), 40 + 1028 + 4, false, 0},
+      {"bit fields: masks after the header", Header(2, 1, 32, 0, 40, 3), 52 + 8, true, 52},
+      {"bit fields on 24 bits", Header(2, 1, 24, 0, 40, 3), 200, false, 0},
+      {"version 5 header", Header(2, 1, 32, 0, 124, 3), 124 + 8, true, 124},
+      {"unknown header size", Header(2, 1, 32, 0, 64), 200, false, 0},
+      {"header larger than the block", Header(2, 1, 32, 0, 124), 100, false, 0},
+      {"RLE8 states its size", Header(100, 100, 8, 2, 40, 1, 10), 48 + 10, true, 48},
+      {"RLE8 with no size", Header(100, 100, 8, 2, 40, 1, 0), 48 + 10, false, 0},
+      {"RLE8 on 4 bits", Header(100, 100, 4, 2, 40, 1, 10), 48 + 10, false, 0},
+      {"RLE top-down", Header(100, -100, 8, 2, 40, 1, 10), 48 + 10, false, 0},
+      {"unknown compression", Header(2, 1, 24, 0, 40, 4, 8), 200, false, 0},
+      {"no width", Header(0, 2, 24, 0), 200, false, 0},
+      {"no rows", Header(3, 0, 24, 0), 200, false, 0},
+      {"odd depth", Header(3, 1, 7, 0), 200, false, 0},
+      {"huge sides", Header(0x7FFFFFFF, 0x7FFFFFFF, 32, 0), 1 << 20, false, 0},
+      {"1000 x 1000 in 100 bytes", Header(1000, 1000, 24, 0), 100, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> block(c.header);
+    block.resize(std::max(block.size(), c.blockSize), 0);
+    block[12] = 1;  // one plane
+    const ForeignDib d = CheckForeignDib(block.data(), c.blockSize);
+    EXPECT_EQ(d.ok, c.ok) << c.what;
+    if (c.ok) EXPECT_EQ(d.bitsOffset, c.bitsOffset) << c.what;
+  }
+  std::vector<uint8_t> twoPlanes = Header(3, 2, 24, 0);
+  twoPlanes[12] = 2;
+  twoPlanes.resize(64);
+  EXPECT_FALSE(CheckForeignDib(twoPlanes.data(), 64).ok);
+  EXPECT_FALSE(CheckForeignDib(nullptr, 64).ok);
+  EXPECT_FALSE(CheckForeignDib(twoPlanes.data(), 39).ok);
+}
+
 }  // namespace
 }  // namespace image

@@ -1,10 +1,16 @@
 // TPMultiImage's display on a memory canvas: the plain, scaled, stretched
 // and tiled ways, the background around the picture, the fit-to-window
-// zoom and its undo, and that the view never reads past the bitmap.
+// zoom and its undo, that the view never reads past the bitmap, icons and
+// metafiles as graphics, the text overlay with its rotated text, and the
+// annotation library's drawing call.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "gui/graphics.h"
 #include "image/multiimage.h"
+#include "image/rotatedtext.h"
 #include "tests/image/image_test_support.h"
 
 namespace image {
@@ -205,6 +211,256 @@ TEST_F(Display, AnEmptyControlIsFilledWithItsColour) {
   PaintOf(image);
   EXPECT_EQ(At(0, 0), kWhite);
   EXPECT_EQ(At(29, 29), kWhite);
+}
+
+
+// The bounding box of the pixels of one colour in a bitmap (left, top,
+// right, bottom inclusive; left > right when there are none).
+struct Box { int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1; int count = 0; };
+Box BoxOf(HBITMAP bmp, unsigned colour) {
+  BITMAP bm{};
+  ::GetObjectA(bmp, sizeof bm, &bm);
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<uint32_t> pixels(size_t(bm.bmWidth) * size_t(bm.bmHeight));
+  HDC screen = ::GetDC(nullptr);
+  ::GetDIBits(screen, bmp, 0, UINT(bm.bmHeight), pixels.data(), &bi, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  Box b;
+  for (int y = 0; y < bm.bmHeight; ++y)
+    for (int x = 0; x < bm.bmWidth; ++x)
+      if ((pixels[size_t(y) * bm.bmWidth + x] & 0xFFFFFF) == colour) {
+        b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+        b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+        ++b.count;
+      }
+  return b;
+}
+
+std::string AnnoLog(TPMultiImage* image, bool clear = true) {
+  using LogProc = const char*(WINAPI*)();
+  using ClearProc = void(WINAPI*)();
+  auto log = reinterpret_cast<LogProc>(::GetProcAddress(image->AnnoLib(), "FakeAnnoLog"));
+  const std::string text = log ? log() : "";
+  if (clear) reinterpret_cast<ClearProc>(::GetProcAddress(image->AnnoLib(), "FakeAnnoClearLog"))();
+  return text;
+}
+
+TEST_F(Display, RotatedTextTurnsAndCastsItsShadowTwoPixelsDownRight) {
+  struct Case { const char* name; int angle; bool shadow; };
+  for (const Case& c : {Case{"level", 0, true}, Case{"upward", 90, true}, Case{"no shadow", 0, false}}) {
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 200, 200);
+    HDC dc = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    RECT all{0, 0, 200, 200};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    gui::Font font;
+    font.name = "Tahoma";
+    font.height = -24;
+    font.style.bold = true;
+    font.color = gui::clBlack;
+    image::DrawRotatedText(100, 100, c.angle, &font, dc, c.shadow, true, gui::clRed, "HHHH");
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    const Box text = BoxOf(bmp, kBlack), shadow = BoxOf(bmp, kRed);
+    ::DeleteObject(bmp);
+    ASSERT_GT(text.count, 20) << c.name;
+    if (c.angle == 0) {
+      EXPECT_GE(text.left, 100) << c.name;  // to the right of and below the point
+      EXPECT_GE(text.top, 100) << c.name;
+      EXPECT_GT(text.right - text.left, text.bottom - text.top) << c.name;
+    } else {
+      EXPECT_LT(text.bottom, 101) << c.name;  // above the point, running upward
+      EXPECT_GE(text.left, 99) << c.name;
+      EXPECT_GT(text.bottom - text.top, text.right - text.left) << c.name;
+    }
+    if (c.shadow) {
+      // The shadow shows where the text does not cover it: its far edges
+      // lie 2 pixels right and 2 below the text's.
+      ASSERT_GT(shadow.count, 0) << c.name;
+      EXPECT_EQ(shadow.right, text.right + 2) << c.name;
+      EXPECT_EQ(shadow.bottom, text.bottom + 2) << c.name;
+    } else {
+      EXPECT_EQ(shadow.count, 0) << c.name;
+    }
+  }
+  // Nothing happens without a font or a DC.
+  image::DrawRotatedText(0, 0, 0, nullptr, ::GetDC(nullptr), false, true, gui::clRed, "x");
+  gui::Font font;
+  image::DrawRotatedText(0, 0, 0, &font, nullptr, false, true, gui::clRed, "x");
+}
+
+TEST_F(Display, RotatedTextFontCarriesTheAngleStyleAndACutFaceName) {
+  gui::Font font;
+  font.name = std::string(40, 'F');
+  font.height = -17;
+  font.style.italic = true;
+  font.style.strikeOut = true;
+  HDC screen = ::GetDC(nullptr);
+  const LOGFONTW lf = image::RotatedTextFont(90, font, screen);
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_EQ(lf.lfHeight, -17);
+  EXPECT_EQ(lf.lfEscapement, 900);
+  EXPECT_EQ(lf.lfOrientation, 900);
+  EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+  EXPECT_EQ(lf.lfItalic, 1);
+  EXPECT_EQ(lf.lfUnderline, 0);
+  EXPECT_EQ(lf.lfStrikeOut, 1);
+  EXPECT_EQ(std::wstring(lf.lfFaceName), std::wstring(31, L'F'));  // 31 and the terminator
+}
+
+TEST_F(Display, OverlayTextIsDrawnOnAPictureAndOnAnEmptyControl) {
+  // Opaque text: its background is the base colour over a picture and
+  // the control's colour when there is none.
+  struct Case { const char* name; bool picture; unsigned background; };
+  const unsigned btnFace = gui::ColorToRGB(gui::clBtnFace);
+  const unsigned btnFaceRgb = ((btnFace & 0xFF) << 16) | (btnFace & 0xFF00) | ((btnFace >> 16) & 0xFF);
+  for (const Case& c : {Case{"picture", true, btnFaceRgb}, Case{"empty", false, kWhite}}) {
+    TPMultiImage* image = Make(120, 120, 120, 120);
+    image->Picture().SetHandle(c.picture ? MakeQuadrantBitmap(24, 120, 120, {kGreen, kGreen, kGreen, kGreen})
+                                         : nullptr);
+    gui::Font font;
+    font.name = "Tahoma";
+    font.height = -20;
+    font.color = gui::clRed;
+    image->SetFont(font);
+    image->SetOverlayText("HH");
+    image->SetTextLeft(10);
+    image->SetTextTop(30);
+    image->SetTextTransParent(false);
+    PaintOf(image);
+    const Box text = BoxOf(target_, kRed);
+    ASSERT_GT(text.count, 10) << c.name;
+    EXPECT_GE(text.left, 10) << c.name;
+    EXPECT_GE(text.top, 30) << c.name;
+    // Between the letters: the text's background, not the picture.
+    int background = 0;
+    for (int y = text.top; y <= text.bottom; ++y)
+      for (int x = text.left; x <= text.right; ++x) background += At(x, y) == c.background;
+    EXPECT_GT(background, 0) << c.name;
+    EXPECT_EQ(At(5, 5), c.picture ? kGreen : kWhite) << c.name;
+    gui::App().Reset();
+  }
+}
+
+TEST_F(Display, IconsAndMetafilesAreDrawnAsGraphicsAtTheirPlace) {
+  // A 16 x 16 red icon and a metafile of a blue square, stretched over a
+  // 64 x 64 control: the graphic itself is scaled, not its small rendering.
+  HBITMAP colour = MakeQuadrantBitmap(24, 16, 16, {kRed, kRed, kRed, kRed});
+  HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, nullptr);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, mask);
+  RECT all{0, 0, 16, 16};
+  ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));  // opaque
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ICONINFO ii{TRUE, 0, 0, mask, colour};
+  HICON icon = ::CreateIconIndirect(&ii);
+  ::DeleteObject(mask);
+  ASSERT_NE(icon, nullptr);
+
+  HDC rec = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  RECT square{0, 0, 100, 100};
+  HBRUSH blue = ::CreateSolidBrush(RGB(0, 0, 0xFF));
+  ::FillRect(rec, &square, blue);
+  ::DeleteObject(blue);
+  HENHMETAFILE emf = ::CloseEnhMetaFile(rec);
+  ASSERT_NE(emf, nullptr);
+
+  TPMultiImage* image = Make(64, 64, 10, 10);
+  int area[4] = {};
+  image->onPaintArea = [&](gui::Object*, int x, int y, int xx, int yy) { area[0] = x, area[1] = y, area[2] = xx, area[3] = yy; };
+  image->Picture().SetIcon(colour, icon);
+  EXPECT_EQ(image->Picture().Kind(), GraphicKind::Icon);
+  image->SetStretch(true);
+  PaintOf(image);
+  EXPECT_EQ(At(60, 60), kRed);
+  EXPECT_EQ(area[2], 64);  // right and bottom of the drawn rectangle
+  image->SetStretch(false);
+  image->SetCenter(true);
+  PaintOf(image);
+  EXPECT_EQ(At(32, 32), kRed);
+  EXPECT_EQ(At(5, 5), kWhite);  // around it the control's colour
+  EXPECT_EQ(area[0], 24);
+  EXPECT_EQ(area[2], 40);
+
+  image->Picture().SetMetafile(MakeQuadrantBitmap(24, 10, 10, {kWhite, kWhite, kWhite, kWhite}), emf);
+  EXPECT_EQ(image->Picture().Kind(), GraphicKind::Metafile);
+  image->SetCenter(false);
+  image->SetStretch(true);
+  PaintOf(image);
+  EXPECT_EQ(At(60, 60), kBlue);
+  // Hiding the bars while a metafile shows changes nothing.
+  image->SetShowScrollbars(false);
+  EXPECT_TRUE(image->ShowScrollbars());
+  // A bitmap set by handle is a bitmap again.
+  image->Picture().SetHandle(MakeQuadrantBitmap(24, 10, 10, kQuadrants));
+  EXPECT_EQ(image->Picture().Kind(), GraphicKind::Bitmap);
+}
+
+TEST_F(Display, PaintCallsTheAnnotationLibraryWithTheStripItUsed) {
+  TPMultiImage* image = Make(200, 200, 400, 300);
+  image->ScrollX = 30;
+  image->ScrollY = 20;
+  image->AnnoDrawParam = 0;
+  AnnoLog(image);
+  PaintOf(image);
+  EXPECT_NE(AnnoLog(image).find("Draw 1 30 20 0 0 12 0;"), std::string::npos);
+  // Fitted: no bars, so no strip; centred offsets go along.
+  image->SetCenter(true);
+  image->SetStretchRatio(true);
+  PaintOf(image);
+  EXPECT_NE(AnnoLog(image).find("Draw 0.5 0 0 0 25 0 0;"), std::string::npos);
+  // The plain way draws no annotations.
+  image->SetStretchRatio(false);
+  image->SetScrolling(false);
+  PaintOf(image);
+  EXPECT_EQ(AnnoLog(image).find("Draw"), std::string::npos);
+}
+
+TEST_F(Display, APictureThatFitsKeepsTheScrollPosition) {
+  TPMultiImage* image = Make(200, 200, 100, 100);
+  image->ScrollX = 7;
+  image->ScrollY = 9;
+  PaintOf(image);
+  EXPECT_EQ(image->ScrollX, 7);
+  EXPECT_EQ(image->ScrollY, 9);
+  EXPECT_EQ(At(1, 1), kRed);  // still drawn from its first pixel
+}
+
+TEST_F(Display, AZoomTooLargeForOnePixelShowsTheBackground) {
+  TPMultiImage* image = Make(60, 60, 40, 40);
+  image->SetShowScrollbars(false);
+  image->ZoomFactor = 1000.0;  // 60 screen pixels are less than one picture pixel
+  PaintOf(image);
+  for (const Probe& p : {Probe{0, 0, kWhite}, Probe{30, 30, kWhite}, Probe{59, 59, kWhite}})
+    EXPECT_EQ(At(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+TEST_F(Display, WiderThanTheControlScrollsToTheRowsUnderTheBar) {
+  // 400 x 195 in 200 x 200 with bars of 12: wider only, but its last rows
+  // would lie under the horizontal bar. The vertical bar reaches them.
+  TPMultiImage* image = Make(200, 200, 400, 195);
+  HBITMAP bmp = MakeQuadrantBitmap(24, 400, 195, kQuadrants);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  RECT lastRow{0, 194, 400, 195};
+  HBRUSH white = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+  ::FillRect(dc, &lastRow, white);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  image->Picture().SetHandle(bmp);
+  image->SetColor(gui::clFuchsia);
+  PaintOf(image);
+  EXPECT_EQ(image->VertBar().Max(), 7);
+  EXPECT_EQ(At(5, 187), kBlue);  // the row above the bar: picture row 187
+  int position = 7;
+  image->VertBar().onScroll(&image->VertBar(), gui::ScrollCode::Bottom, position);
+  PaintOf(image);
+  EXPECT_EQ(image->ScrollY, 7);
+  EXPECT_EQ(At(5, 187), kWhite);  // the last row, right above the bar
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // call in a log the test reads through FakeAnnoLog, and can fire the done
 // callback; FakeAnnoSetMarked makes it report annotations, which
 // HardDrawAnnotation then burns in as a black block of a quarter of the
-// width and height at the top left. Built three times: complete, without
-// LoadAnnotation, and with no entries at all.
+// width and height at the top left, and DrawAnnotation draws on the
+// control's window as a 6 x 6 block of colour 0x123456 over the picture's
+// top left pixel. Mouse and draw calls are logged with their arguments.
+// Built three times: complete, without LoadAnnotation, and with no
+// entries at all.
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "outside/imagecodecs/imagelib_api.h"
@@ -16,6 +20,7 @@
 namespace {
 std::string g_log;
 imagelib::AnnoDoneProc g_done = nullptr;
+HWND g_window = nullptr;
 void* g_data = nullptr;
 int32_t g_marked = 0;
 [[maybe_unused]] void Log(const std::string& s) { g_log += s + ";"; }
@@ -27,17 +32,38 @@ EXPORT int32_t WINAPI FakeAnnoFireDone() { return g_done ? g_done(g_data) : -1; 
 EXPORT void WINAPI FakeAnnoSetMarked(int32_t marked) { g_marked = marked; }
 
 #ifndef FAKE_NO_ENTRIES
-EXPORT int32_t WINAPI MouseMon(void*, uint32_t, uint32_t, uint32_t) { return 0; }
+EXPORT int32_t WINAPI MouseMon(void*, uint32_t message, uint32_t wparam, uint32_t point) {
+  Log("Mouse " + std::to_string(message) + " " + std::to_string(wparam) + " " +
+      std::to_string(int16_t(point & 0xFFFF)) + " " + std::to_string(int16_t(point >> 16)));
+  return 0;
+}
 EXPORT int32_t WINAPI IsAnnotation(void*) { return g_marked; }
 EXPORT int32_t WINAPI InitAnnotation(void*, HWND window, void* data, imagelib::AnnoDoneProc done,
                                      const char* ini) {
   g_done = done;
   g_data = data;
+  g_window = window;
   Log(std::string("Init ") + (window ? "window " : "nowindow ") + ini);
   return 1;
 }
 EXPORT int32_t WINAPI DestroyAnnotation(void*) { Log("Destroy"); return 1; }
-EXPORT int32_t WINAPI DrawAnnotation(void*, double, int32_t, int32_t, int16_t, int16_t, int32_t, int32_t) { return 1; }
+EXPORT int32_t WINAPI DrawAnnotation(void*, double zoom, int32_t scrollX, int32_t scrollY, int16_t centerX,
+                                     int16_t centerY, int32_t strip, int32_t param) {
+  char text[128];
+  std::snprintf(text, sizeof text, "Draw %g %d %d %d %d %d %d", zoom, int(scrollX), int(scrollY), int(centerX),
+                int(centerY), int(strip), int(param));
+  Log(text);
+  if (g_marked && g_window) {
+    HDC dc = ::GetDC(g_window);
+    const int x = centerX + int(-scrollX * zoom), y = centerY + int(-scrollY * zoom);
+    RECT block{x, y, x + 6, y + 6};
+    HBRUSH brush = ::CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+    ::FillRect(dc, &block, brush);
+    ::DeleteObject(brush);
+    ::ReleaseDC(g_window, dc);
+  }
+  return 1;
+}
 EXPORT int32_t WINAPI HardDrawAnnotation(void*, HBITMAP bitmap) {
   Log("HardDraw");
   BITMAP bm{};

@@ -43,8 +43,15 @@ TEST(ViewScaled, TheFourWaysWithCentring) {
       {"both larger", {400, 300}, {200, 200}, 1.0, 50, 20, 12, true, {50, 20, 188, 188}, {0, 0, 188, 188}, 0, 0, 12},
       {"both zoomed", {100, 100}, {150, 150}, 2.0, 10, 5, 12, false, {10, 5, 69, 69}, {0, 0, 138, 138}, 0, 0, 12},
       {"bars hidden", {400, 300}, {200, 200}, 1.0, 50, 20, 0, false, {50, 20, 200, 200}, {0, 0, 200, 200}, 0, 0, 0},
-      {"taller only", {100, 400}, {200, 200}, 1.0, 0, 30, 12, true, {0, 30, 100, 188}, {50, 0, 100, 188}, 50, 0, 12},
-      {"wider only", {400, 100}, {200, 200}, 1.0, 30, 0, 12, true, {30, 0, 188, 100}, {0, 50, 188, 100}, 0, 50, 12},
+      // The direction that fits is centred in the area beside the bars.
+      {"taller only", {100, 400}, {200, 200}, 1.0, 0, 30, 12, true, {0, 30, 100, 188}, {44, 0, 100, 188}, 44, 0, 12},
+      {"wider only", {400, 100}, {200, 200}, 1.0, 30, 0, 12, true, {30, 0, 188, 100}, {0, 44, 188, 100}, 0, 44, 12},
+      // Wider than the control and taller than the area above the bar:
+      // it scrolls in both directions, nothing is drawn under the bar.
+      {"wider, rows under the bar", {400, 195}, {200, 200}, 1.0, 30, 7, 12, false, {30, 7, 188, 188},
+       {0, 0, 188, 188}, 0, 0, 12},
+      {"taller, columns under the bar", {195, 400}, {200, 200}, 1.0, 7, 30, 12, true, {7, 30, 188, 188},
+       {0, 0, 188, 188}, 0, 0, 12},
   };
   for (const Case& c : cases) {
     const ScaledPlacement p = PlaceScaled(c.bitmap, c.control, c.zoom, c.sx, c.sy, c.strip, c.center);
@@ -72,6 +79,28 @@ TEST(ViewScaled, NeverReadsOutsideTheBitmap) {
     EXPECT_LE(p.source.left + p.source.width, c.bitmap.width) << c.name;
     EXPECT_LE(p.source.top + p.source.height, c.bitmap.height) << c.name;
   }
+}
+
+TEST(ViewScaled, EveryRowAndColumnCanBeReachedWithTheBars) {
+  // For pictures around the size of the control, the bar's range (from the
+  // layout) scrolls the drawn area exactly to the picture's last pixel.
+  for (int w : {150, 188, 189, 195, 200, 201, 260})
+    for (int h : {150, 188, 189, 195, 200, 201, 260}) {
+      const Size bitmap{w, h}, control{200, 200};
+      ScrollBarInput in;
+      in.picture = bitmap;
+      in.control = control;
+      in.hasGraphic = true;
+      const ScrollBarLayout l = LayoutScrollBars(in);
+      const ScaledPlacement end = PlaceScaled(bitmap, control, 1.0, ScrollFromBarPosition(l.horzMax, 1.0),
+                                              ScrollFromBarPosition(l.vertMax, 1.0), l.needed ? 12 : 0, false);
+      EXPECT_EQ(end.source.left + end.source.width, w) << w << "x" << h;
+      EXPECT_EQ(end.source.top + end.source.height, h) << w << "x" << h;
+      if (l.needed) {
+        EXPECT_LE(end.dest.left + end.dest.width, l.vert.left) << w << "x" << h;
+        EXPECT_LE(end.dest.top + end.dest.height, l.horz.top) << w << "x" << h;
+      }
+    }
 }
 
 TEST(ViewScaled, DegenerateInputDrawsNothingAndNeverFaults) {
@@ -187,6 +216,49 @@ TEST(ViewScrollBars, HidingBarsAtTheFarEdgeMovesTheViewBack) {
       EXPECT_GE((c.bitmap.width - sx) * c.zoom, 200) << c.name;
     }
   }
+}
+
+TEST(ViewRubberBand, KeepsTheControlsProportionsInTheMousesQuarter) {
+  struct Case { const char* name; Point mouse; Size control; Point want; };
+  const Case cases[] = {
+      // 200 x 100: the band is twice as wide as high, its diagonal as long
+      // as the distance to the mouse (sqrt(30^2 + 20^2) = 36.06).
+      {"down right", {40, 30}, {200, 100}, {42, 26}},
+      {"down left", {-20, 30}, {200, 100}, {-22, 26}},
+      {"up right", {40, -10}, {200, 100}, {42, -6}},
+      {"up left", {-20, -10}, {200, 100}, {-22, -6}},
+      {"on the anchor", {10, 10}, {200, 100}, {10, 10}},
+      {"straight up goes left", {10, -30}, {100, 100}, {-18, -18}},
+      {"straight left goes down", {-30, 10}, {100, 100}, {-18, 38}},
+      {"no width", {40, 30}, {0, 100}, {10, 10}},
+      {"no height", {40, 30}, {200, 0}, {10, 10}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RubberBandCorner({10, 10}, c.mouse, c.control), c.want) << c.name;
+}
+
+TEST(ViewPan, StepsAtLeastOnePixelAndStopsAtTheEdges) {
+  struct Case { const char* name; double zoom; int allowance; Point scroll; int dx, dy; Point want; };
+  const Size picture{400, 300}, control{200, 200};
+  const Case cases[] = {
+      {"plain move", 1.0, 12, {50, 50}, 10, -5, {60, 45}},
+      {"one screen pixel at zoom 4", 4.0, 12, {50, 50}, 1, -1, {51, 49}},
+      {"halved", 2.0, 12, {50, 50}, 9, 9, {54, 54}},
+      {"past the start", 1.0, 12, {5, 5}, -10, -10, {0, 0}},
+      // The last column stays at the control's edge less the bar strip.
+      {"past the end", 1.0, 12, {200, 100}, 50, 50, {212, 112}},
+      {"without bars", 1.0, 0, {200, 100}, 50, 50, {200, 100}},
+      {"zoom 0 keeps the view", 0.0, 12, {50, 50}, 10, 10, {50, 50}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PanScroll(picture, control, c.zoom, c.allowance, c.scroll, c.dx, c.dy), c.want) << c.name;
+  // A picture narrower than the control never scrolls sideways.
+  EXPECT_EQ(PanScroll({100, 300}, control, 1.0, 12, {0, 10}, 20, 0), (Point{0, 10}));
+}
+
+TEST(ViewPoint, PacksSixteenBitsEach) {
+  EXPECT_EQ(PackPoint(5, 7), 0x00070005u);
+  EXPECT_EQ(PackPoint(-3, 7), 0x0007FFFDu);  // Y stays 7
+  EXPECT_EQ(PackPoint(3, -1), 0xFFFF0003u);
 }
 
 TEST(ViewTiles, CoverTheControlRowByRow) {

@@ -29,6 +29,10 @@ TEST(URL, Splitting) {
       {"http://server/dir.d/", "server", "/dir.d/", "index.htm"},
       {"server/a/b.ini", "server", "/a/b.ini", "b.ini"},
       {"hTtP://10.0.0.1/x?q=a.b", "10.0.0.1", "/x?q=a.b", "x?q=a.b"},
+      {"http:server/a.ini", "server", "/a.ini", "a.ini"},
+      {"HTTP:server:81", "server:81", "/", nullptr},
+      {"server:8080/x", "server:8080", "/x", nullptr},
+      {"server/a:b", "server", "/a:b", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
@@ -56,10 +60,30 @@ TEST(URL, RefusedBeforeAnythingIsSent) {
   EXPECT_NE(SplitURL("ftp://server/x").error.find("\"ftp\""), std::string::npos);
 }
 
+// A scheme other than http is refused with or without "//": such a URL
+// never goes out in clear to a host named after the scheme.
+TEST(URL, OtherSchemesWithoutSlashesAreRefused) {
+  struct Case {
+    const char* url;
+    const char* scheme;
+  } cases[] = {
+      {"https:host/x", "https"},   {"HTTPS:host", "HTTPS"},         {"ftp:host/file.txt", "ftp"},
+      {"mailto:someone", "mailto"}, {"javascript:alert(1)", "javascript"},
+      {"file:C:/x", "file"},       {"C:/windows/win.ini", "C"},     {"server:abc/x", "server"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(SplitURL(c.url).error,
+              std::string("Unsupported URL scheme \"") + c.scheme + "\"; only http is supported");
+  }
+}
+
 TEST(URL, ProxyTarget) {
   EXPECT_EQ(ProxyRequestTarget("http://server"), "http://server/");
   EXPECT_EQ(ProxyRequestTarget("HTTP://server:81/a/b"), "HTTP://server:81/a/b");
   EXPECT_EQ(ProxyRequestTarget("server/x"), "http://server/x");
+  EXPECT_EQ(ProxyRequestTarget("http:server/x"), "http://server/x");
+  EXPECT_EQ(ProxyRequestTarget("Http:server"), "http://server/");
 }
 
 TEST(HostText, HostAndProxyRules) {
@@ -138,6 +162,18 @@ TEST(Headers, LookUp) {
   EXPECT_EQ(TmsHeaders().GetHeaderValue("Host"), "");
 }
 
+TEST(Headers, EveryFieldOfAName) {
+  TmsHeaders h;
+  for (const char* line : {"HTTP/1.1 200 OK", "Content-Length: 5", "X-A: one", "\ttwo",
+                           "content-length:11", "X-A: =?a?Q?three?=", "Content-Length-X: 7", ""}) {
+    h.Add(line);
+  }
+  EXPECT_EQ(h.GetHeaderValues("Content-Length"), (std::vector<std::string>{"5", "11"}));
+  EXPECT_EQ(h.GetHeaderValues("x-a:"), (std::vector<std::string>{"one two", "three"}));
+  EXPECT_EQ(h.GetHeaderValues("Missing"), std::vector<std::string>{});
+  EXPECT_EQ(h.GetHeaderValue("Content-Length"), "5");
+}
+
 TEST(Words, GetWord) {
   EXPECT_EQ(GetWordAsInteger("HTTP/1.1 200 OK", 1), 200);
   EXPECT_EQ(GetWordAsInteger("HTTP/1.1  404   Not Found", 1), 404);
@@ -202,6 +238,33 @@ TEST(QuotedPrintable, Lines) {
   EXPECT_EQ(DecodeQuotedPrintable("a=0D=0Ab"), "a");
 }
 
+// An escaped equals sign at the end of a text is text; only a raw "=" as
+// the last character is a soft line break.
+TEST(QuotedPrintable, EscapedEqualsAtTheEndSurvives) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"a=3D", "a="},     {"=3D", "="},       {"a=3D=3D", "a=="}, {"a=", "a"},
+      {"a=3D=", "a="},    {"x=3D=4", "x==4"}, {"=", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(DecodeQuotedPrintable(c.in), c.out);
+  }
+  struct Word {
+    const char* in;
+    const char* out;
+  } words[] = {
+      {"=?a?Q?a=3D?=", "a="},
+      {"=?a?Q?x=3D?= =?a?Q?y?=", "x=y"},
+      {"=?iso-8859-1?Q?1+1=3D2?= done", "1+1=2 done"},
+  };
+  for (const auto& w : words) {
+    SCOPED_TRACE(w.in);
+    EXPECT_EQ(DecodeEncodedWords(w.in), w.out);
+  }
+}
+
 TEST(QuotedPrintable, Paragraphs) {
   MemoryStream out;
   std::vector<std::string> lines{"soft=", "break", "", "ends =3D", "here", "eof\x1A", "tail=3D"};
@@ -209,8 +272,8 @@ TEST(QuotedPrintable, Paragraphs) {
   int paragraphs = 0;
   qp.OnParagraph = [&] { ++paragraphs; };
   qp.Decode();
-  EXPECT_EQ(out.ToString(), "softbreak\r\n\r\nends here\r\neof\x1Atail");
-  EXPECT_EQ(paragraphs, 5);
+  EXPECT_EQ(out.ToString(), "softbreak\r\n\r\nends =\r\nhere\r\neof\x1Atail=\r\n");
+  EXPECT_EQ(paragraphs, 6);
 
   // Cancel between paragraphs.
   MemoryStream partial;
@@ -303,6 +366,27 @@ TEST(MemoryStream, FilledInPlace) {
   s.Prepare(100);
   s.Commit(0);
   EXPECT_EQ(s.Size(), 7u);
+}
+
+// Room doubles as a stream grows, but a bound keeps it from doubling past
+// what may still arrive (a body limit in a 32-bit process).
+TEST(MemoryStream, GrowthStopsAtItsBound) {
+  struct Case {
+    size_t before, bytes, most, after;
+  } cases[] = {
+      {0, 10, SIZE_MAX, 10},  {10, 11, SIZE_MAX, 20}, {10, 11, 15, 15}, {10, 11, 11, 11},
+      {10, 16, 15, 16},       {10, 5, 15, 10},        {10, 40, 15, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " " + std::to_string(c.bytes) + " " + std::to_string(c.most));
+    MemoryStream s;
+    if (c.before) s.Reserve(c.before);
+    ASSERT_EQ(s.Capacity(), c.before);
+    s.Write("abc", 3);
+    s.Reserve(c.bytes, c.most);
+    EXPECT_EQ(s.Capacity(), c.after);
+    EXPECT_EQ(s.ToString(), "abc");
+  }
 }
 
 TEST(LineBuffer, FilledInPlaceAcrossCompaction) {

@@ -133,22 +133,35 @@ TEST(Responses, FaultsAreErrors) {
       {Url("/chunk-cut"), "error", "Connection closed after 9 of 16 bytes"},
       {Url("/longline"), "error", "Line too long"},
       {Url("/badlength"), "error", "Invalid Content-Length"},
+      {Url("/twolengths"), "error", "Conflicting Content-Length fields (5 and 11)"},
       {Url("/headcut"), "error", "closed the connection before the end of the response head"},
       {"http://" + kClosedPort + "/", "winsock", "[10061] Connection refused"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.url);
-    TmsHTTPClient client;
-    client.SetTimeOut(1);
-    client.SetURL(c.url);
-    int disconnected = 0;
-    client.OnDisconnected = [&](gui::Object*) { ++disconnected; };
-    Outcome o = Attempt([&] { client.Get(); });
-    EXPECT_EQ(o.kind, c.kind);
-    EXPECT_NE(o.message.find(c.message), std::string::npos) << o.message;
-    // Closed after the failure: by Disconnect, or by the failed connect.
-    EXPECT_EQ(client.SocketHandle, kInvalidSocket);
+  for (bool blocking : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.url + (blocking ? " blocking" : " non-blocking"));
+      // A blocking socket waits without a time-out: a silent server would
+      // hold it for good.
+      if (blocking && std::string(c.kind) == "timeout") continue;
+      TmsHTTPClient client;
+      client.SetBlocking(blocking);
+      client.SetTimeOut(1);
+      client.SetURL(c.url);
+      Outcome o = Attempt([&] { client.Get(); });
+      EXPECT_EQ(o.kind, c.kind);
+      EXPECT_NE(o.message.find(c.message), std::string::npos) << o.message;
+      // Closed after the failure: by Disconnect, or by the failed connect.
+      EXPECT_EQ(client.SocketHandle, kInvalidSocket);
+    }
   }
+}
+
+TEST(Responses, RepeatedLengthThatAgreesIsRead) {
+  TmsHTTPClient client;
+  client.SetTimeOut(5);
+  client.SetURL(Url("/samelengths"));
+  ASSERT_EQ(client.Get(), 200);
+  EXPECT_EQ(Body(client), "hello");
 }
 
 TEST(Responses, UnknownHost) {
@@ -170,6 +183,25 @@ TEST(Responses, BodyLimit) {
     Outcome o = Attempt([&] { client.Get(); });
     EXPECT_EQ(o.kind, "error");
     EXPECT_NE(o.message.find("Response body too large"), std::string::npos) << o.message;
+  }
+}
+
+// A body without a length that never ends: the limit is met before the
+// stream grows past it, so the room asked for stays near the limit (a
+// 256 MiB limit must never ask for 512 MiB in a 32-bit process).
+TEST(Responses, EndlessBodyStopsAtTheLimitWithoutGrowingPastIt) {
+  for (bool blocking : {false, true}) {
+    SCOPED_TRACE(blocking ? "blocking" : "non-blocking");
+    TmsHTTPClient client;
+    client.SetBlocking(blocking);
+    client.SetTimeOut(10);
+    client.MaxReceiveSize = (5u << 20) / 2;  // 2.5 MiB
+    client.SetURL(Url("/endless"));
+    Outcome o = Attempt([&] { client.Get(); });
+    EXPECT_EQ(o.kind, "error");
+    EXPECT_NE(o.message.find("Response body too large"), std::string::npos) << o.message;
+    EXPECT_LE(client.ResponseBody.Capacity(), client.MaxReceiveSize + 1);
+    EXPECT_EQ(client.SocketHandle, kInvalidSocket);
   }
 }
 
@@ -304,18 +336,39 @@ TEST(Requests, ServerAuthorization) {
 TEST(Proxy, RequestLineAndConnectionGoToTheProxy) {
   // Our own server plays the proxy: the host of the URL is never looked up
   // or connected to, and the request line carries the absolute URL.
+  // The Host line names the URL's host, never the proxy.
   struct Case {
     const char* url;
-    const char* requestLine;
-  } cases[] = {{"http://example.invalid/echo", "GET http://example.invalid/echo HTTP/1.1\r\n"},
-               {"HTTP://example.invalid:8080/echo?q", "GET HTTP://example.invalid:8080/echo?q HTTP/1.1\r\n"}};
-  for (const auto& c : cases) {
+    const char* head;
+  } cases[] = {
+      {"http://example.invalid/echo", "GET http://example.invalid/echo HTTP/1.1\r\nHost: example.invalid\r\n"},
+      {"HTTP://example.invalid:8080/echo?q",
+       "GET HTTP://example.invalid:8080/echo?q HTTP/1.1\r\nHost: example.invalid:8080\r\n"},
+      {"http://example.invalid", "GET http://example.invalid/ HTTP/1.1\r\nHost: example.invalid\r\n"},
+      {"http:example.invalid/echo", "GET http://example.invalid/echo HTTP/1.1\r\nHost: example.invalid\r\n"},
+  };
+  for (bool blocking : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.url) + (blocking ? " blocking" : " non-blocking"));
+      TmsHTTPClient client;
+      client.SetBlocking(blocking);
+      client.SetTimeOut(5);
+      client.SetProxy(kServer);
+      client.SetURL(c.url);
+      ASSERT_EQ(client.Get(), 200);
+      EXPECT_EQ(Body(client).rfind(c.head, 0), 0u) << Body(client);
+    }
+  }
+}
+
+TEST(Requests, URLWithoutAPathAsksForTheRoot) {
+  for (const std::string& url : {"http://" + kServer, "http:" + kServer, kServer}) {
+    SCOPED_TRACE(url);
     TmsHTTPClient client;
     client.SetTimeOut(5);
-    client.SetProxy(kServer);
-    client.SetURL(c.url);
+    client.SetURL(url);
     ASSERT_EQ(client.Get(), 200);
-    EXPECT_EQ(Body(client).rfind(c.requestLine, 0), 0u) << Body(client);
+    EXPECT_EQ(Body(client), "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nConnection: close\r\n\r\n");
   }
 }
 

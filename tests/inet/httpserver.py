@@ -4,8 +4,8 @@
 Each route answers byte for byte as scripted below, so the client meets
 exactly the responses a test wants: well formed or broken. The route
 /echo answers with the exact bytes of the request it received (head and
-body), so tests compare request heads byte for byte. Listens on 127.0.0.1
-only.
+body), so tests compare request heads byte for byte; so does the root "/",
+for URLs without a path. Listens on 127.0.0.1 only.
 
     httpserver.py PORT [PIDFILE]
 """
@@ -153,6 +153,18 @@ def big(h, head_bytes, body, query):
         left -= len(piece)
 
 
+def endless(h, head_bytes, body, query):
+    """A body without a length that goes on until the client gives up
+    (at most 256 MiB, so a client that never stops still ends)."""
+    data = pattern(1 << 16)
+    h.send(b"HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n")
+    try:
+        for _ in range(4096):
+            h.send(data)
+    except OSError:
+        pass
+
+
 def big_chunked(h, head_bytes, body, query):
     n = int(query or "0")
     data = pattern(min(n, 1 << 20))
@@ -166,6 +178,7 @@ def big_chunked(h, head_bytes, body, query):
 
 
 ROUTES = {
+    "/": echo,
     "/echo": echo,
     "/continue": continue_then_ok,
     "/auth": auth,
@@ -185,6 +198,8 @@ ROUTES = {
     "/nul": fixed(b"HTTP/1.1 200 OK\r\nX-Nul: a\x00b\r\nContent-Length: 2\r\n\r\nok"),
     "/longline": then_close(b"HTTP/1.1 200 OK\r\nX-Long: " + b"x" * 5000 + b"\r\n\r\n"),
     "/badlength": then_close(head("200 OK", "Content-Length: 12abc") + b"hello"),
+    "/twolengths": then_close(head("200 OK", "Content-Length: 5", "Content-Length: 11") + b"hello world"),
+    "/samelengths": then_close(head("200 OK", "Content-Length: 5", "content-length:  5") + b"hello"),
     "/headcut": then_close(b"HTTP/1.1 200 OK\r\nContent-Le"),
     "/chunk-badsize": then_close(head("200 OK", "Transfer-Encoding: chunked") + b"0x5\r\nhello\r\n0\r\n\r\n"),
     "/chunk-noend": then_close(head("200 OK", "Transfer-Encoding: chunked") + b"5\r\nhelloX\r\n0\r\n\r\n"),
@@ -192,6 +207,7 @@ ROUTES = {
     "/chunk-cut": then_close(head("200 OK", "Transfer-Encoding: chunked") + b"10\r\nonly part"),
     "/big": big,
     "/bigchunked": big_chunked,
+    "/endless": endless,
 }
 
 

@@ -269,6 +269,7 @@ TEST(ClientTexts, RefusedBeforeConnecting) {
     const char* message;
   } cases[] = {
       {"scheme", [](TmsHTTPClient& c) { c.SetURL("https://127.0.0.1:18080/fixed"); }, "scheme"},
+      {"scheme without slashes", [](TmsHTTPClient& c) { c.SetURL("https:127.0.0.1/fixed"); }, "scheme \"https\""},
       {"URL line break", [](TmsHTTPClient& c) { c.SetURL("http://127.0.0.1:18080/a\r\nX: 1"); }, "URL"},
       {"URL blank", [](TmsHTTPClient& c) { c.SetURL("http://127.0.0.1:18080/a b"); }, "URL"},
       {"user agent", [](TmsHTTPClient& c) { c.UserAgent = "agent\r\nX-Evil: 1"; }, "user agent"},

@@ -375,6 +375,62 @@ TEST_F(ExportsTest, FeederFlatbedCancelRefusalAndFailure) {
   }
 }
 
+// A host that wants no more pages after StopAfter of them says so in the
+// int its ReservedPtr argument points to.
+int32_t* g_hostRequest = nullptr;
+size_t g_stopAfter = 0;
+void __stdcall StopAfterSomePages(uint32_t bitmap) {
+  g_pages.push_back(bitmap);
+  if (g_stopAfter != 0 && g_pages.size() >= g_stopAfter) *g_hostRequest = kScanStopRequest;
+}
+
+TEST_F(ExportsTest, TheResultTellsHowTheScanEndedAndAStopPullsNoFurtherSheet) {
+  struct Case {
+    const char* what;
+    const char* faults;
+    size_t stopAfter;  // 0: the host never asks to stop
+    int32_t outcome;
+    size_t pages;
+    int32_t outcomeAfter;  // of a plain feeder scan with the same load afterwards
+    size_t pagesAfter;     // the sheets left in the feeder, or a refilled feeder of 3
+  } cases[] = {
+      {"every sheet", "", 0, kScanEnded, 3, kScanEnded, 3},
+      {"stopped after the first page", "", 1, kScanStopped, 1, kScanEnded, 2},
+      {"stopped after the last page", "", 3, kScanStopped, 3, kScanEnded, 3},
+      {"cancelled by the source", "CancelAfter=1\r\n", 0, kScanEnded, 1, kScanEnded, 2},
+      {"second transfer fails", "FailTransfer=2\r\n", 0, kScanTransferFailed, 1, kScanEnded, 2},
+      {"a malformed second page, then a stop", "MalformedDib=2\r\n", 2, kScanStopped, 2, kScanEnded, 1},
+      {"source refuses to start", "RefuseEnable=1\r\n", 0, kScanNotStarted, 0, kScanNotStarted, 0},
+      {"source refuses to open", "RefuseOpen=1\r\n", 0, kScanNoSource, 0, kScanNoSource, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteProfile(std::string("[Scanner]\r\nStrictStates=1\r\nFeeder=1\r\nPages=3\r\n[Faults]\r\n") + c.faults);
+    Library lib;
+    Scan s;
+    s.feeder = 1;
+    int32_t request = 0;
+    g_hostRequest = &request;
+    g_stopAfter = c.stopAfter;
+    const int32_t outcome =
+        lib.scanToDib(s.bitmapKind, 0, 0, s.contrast, s.autoBright, s.brightness, s.bitDepth, s.pixelType, s.flavor,
+                      s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, 0, &request,
+                      &StopAfterSomePages);
+    g_stopAfter = 0;
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(g_pages.size(), c.pages);
+    FreePages();
+    request = 0;
+    const int32_t after =
+        lib.scanToDib(s.bitmapKind, 0, 0, s.contrast, s.autoBright, s.brightness, s.bitDepth, s.pixelType, s.flavor,
+                      s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, 0, &request,
+                      &StopAfterSomePages);
+    EXPECT_EQ(after, c.outcomeAfter);
+    EXPECT_EQ(g_pages.size(), c.pagesAfter) << "scan after";
+    FreePages();
+  }
+}
+
 void CALLBACK QuitSoon(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   PostQuitMessage(5);

@@ -38,6 +38,20 @@ TEST(AnnotationFile, EveryShapeSurvivesARoundTrip) {
   EXPECT_EQ(one, EveryShape());
 }
 
+// The writer leaves carriage returns out of texts; the reader does too, so
+// a text read from a file is written back as it was read (saving one page
+// rewrites the others from what was read).
+TEST(AnnotationFile, ACarriageReturnInATextIsLeftOutOnReadingAsOnWriting) {
+  const std::string file = "TREVALEX-ANNOTATIONS 1\n[page 0]\nlabel #000000 9 0 0 \"a\rb\\nc\r\"\n";
+  std::map<int32_t, AnnotationPage> pages;
+  ASSERT_EQ(ParsePages(file, pages), Ok);
+  ASSERT_EQ(pages[0].size(), 1u);
+  EXPECT_EQ(pages[0][0].text, "ab\nc");
+  std::map<int32_t, AnnotationPage> again;
+  ASSERT_EQ(ParsePages(SerializePages(pages), again), Ok);
+  EXPECT_EQ(again, pages);
+}
+
 TEST(AnnotationFile, SavingAPageKeepsTheOthers) {
   char name[] = "/tmp/anno-XXXXXX";
   close(mkstemp(name));

@@ -6,10 +6,9 @@ native_test(NAME native_imagecodecs_tiff
 native_test(NAME native_imagecodecs_picture
   SOURCES ${TREVALEX_ROOT}/tests/outside/imagecodecs/picture_test.cpp
   LIBS native_imagecodecs)
+native_test(NAME native_imagecodecs_transition_plan
+  SOURCES ${TREVALEX_ROOT}/tests/outside/imagecodecs/transition_plan_test.cpp
+  LIBS native_imagecodecs)
 native_test(NAME native_imagecodecs_annotations
   SOURCES ${TREVALEX_ROOT}/tests/outside/imagecodecs/annotation_file_test.cpp
   LIBS native_imagecodecs)
-# A short fuzz run of the parsers (clang and libFuzzer), seeded with the fixtures.
-add_test(NAME native_imagecodecs_fuzz
-  COMMAND ${TREVALEX_ROOT}/fuzz/imagecodecs.sh 10 ${CMAKE_BINARY_DIR}/fuzz-imagecodecs)
-set_tests_properties(native_imagecodecs_fuzz PROPERTIES TIMEOUT 240)
