@@ -105,6 +105,22 @@ void ApplyLanguageTexts(const gui::IniFile& file, const std::string& language) {
       {"Caption.Pad2Button", m, "Pad2Button", T::Caption, "2"},
       {"Caption.Pad3Button", m, "Pad3Button", T::Caption, "3"},
       {"Caption.Pad0Button", m, "Pad0Button", T::Caption, "0"},
+  };
+  for (const LanguageText& text : texts) ApplyLanguageText(file, language, text);
+
+  CopierState& state = State();
+  state.PrintingMsg = file.ReadString(language, "Text.PrintingMsg", p);
+  state.NextPage1Msg = file.ReadString(language, "Text.NextPage1Msg", p);
+  state.NextPage2Msg = file.ReadString(language, "Text.NextPage2Msg", p);
+  state.FaxSendingMsg = file.ReadString(language, "Text.FaxSendingMsg", p);
+  state.PrnSendingMsg = file.ReadString(language, "Text.PrnSendingMsg", p);
+}
+
+// The texts of the forms that stay hidden until asked for.
+void ApplyHiddenFormTexts(const gui::IniFile& file, const std::string& language) {
+  using T = Target;
+  const char* p = kMissingText;
+  const std::vector<LanguageText> texts = {
       {"Hint.AboutForm", AboutForm, "", T::Hint, p},
       {"Caption.AboutForm", AboutForm, "", T::Caption, p},
       {"Caption.AboutCompanyLabel", AboutForm, "AboutCompanyLabel", T::Caption, p},
@@ -118,13 +134,35 @@ void ApplyLanguageTexts(const gui::IniFile& file, const std::string& language) {
       {"Hint.ProgressCancelButton", ProgressForm, "ProgressCancelBitBtn", T::Hint, p},
   };
   for (const LanguageText& text : texts) ApplyLanguageText(file, language, text);
+}
 
-  CopierState& state = State();
-  state.PrintingMsg = file.ReadString(language, "Text.PrintingMsg", p);
-  state.NextPage1Msg = file.ReadString(language, "Text.NextPage1Msg", p);
-  state.NextPage2Msg = file.ReadString(language, "Text.NextPage2Msg", p);
-  state.FaxSendingMsg = file.ReadString(language, "Text.FaxSendingMsg", p);
-  state.PrnSendingMsg = file.ReadString(language, "Text.PrnSendingMsg", p);
+// The forms that stay hidden until a button or a copy job asks for them,
+// with their texts: nobody sees them before the main form shows, so they
+// are made just after it.
+void CreateHiddenForms() {
+  gui::Application& app = gui::App();
+  {
+    trace::Span span("startup.form.AboutForm");
+    app.CreateForm<TAboutForm>(&AboutForm);
+  }
+  {
+    trace::Span span("startup.form.ProgressForm");
+    app.CreateForm<TProgressForm>(&ProgressForm);
+  }
+  {
+    trace::Span span("startup.form.NextPageForm");
+    app.CreateForm<TNextPageForm>(&NextPageForm);
+  }
+  {
+    trace::Span span("startup.form.CreditsForm");
+    app.CreateForm<TCreditsForm>(&CreditsForm);
+  }
+  {
+    trace::Span span("startup.form.WWWConnectForm");
+    app.CreateForm<formlib::TWWWConnectForm>(&formlib::WWWConnectForm);
+  }
+  trace::Span span("startup.language_texts.hidden_forms");
+  ApplyHiddenFormTexts(gui::IniFile(DataFolder() + "Tr3.Lng"), State().Language);
 }
 
 void OfferPaperSizes() {
@@ -217,26 +255,7 @@ void StartUp() {
     trace::Span span("startup.splash.show");
     formlib::ShowWelcomeSplash(kProduct, kVersion);
   }
-  {
-    trace::Span span("startup.form.AboutForm");
-    app.CreateForm<TAboutForm>(&AboutForm);
-  }
-  {
-    trace::Span span("startup.form.ProgressForm");
-    app.CreateForm<TProgressForm>(&ProgressForm);
-  }
-  {
-    trace::Span span("startup.form.NextPageForm");
-    app.CreateForm<TNextPageForm>(&NextPageForm);
-  }
-  {
-    trace::Span span("startup.form.CreditsForm");
-    app.CreateForm<TCreditsForm>(&CreditsForm);
-  }
-  {
-    trace::Span span("startup.form.WWWConnectForm");
-    app.CreateForm<formlib::TWWWConnectForm>(&formlib::WWWConnectForm);
-  }
+  app.AfterMainFormShown(CreateHiddenForms);
   {
     trace::Span span("startup.language_texts");
     ApplyLanguageTexts(languageFile, state.Language);
