@@ -164,9 +164,26 @@ Picture ConvertDepth(const Picture& src, int bits, bool dither) {
       for (uint32_t x = 0; x < src.width; ++x) out.SetIndex(x, y, src.Index(x, y));
     return out;
   }
-  const bool grey = AllGrey(src);
+  // Two colours are black and white whatever the picture holds.
+  const bool grey = bits != 1 && AllGrey(src);
   out.palette = TargetPalette(bits, grey);
   const bool cube = bits == 8 && !grey;
+  if (!dither) {
+    // Scanned pages run long in one colour: each run is matched once.
+    for (uint32_t y = 0; y < src.height; ++y) {
+      Rgb last = src.At(0, y);
+      int index = Nearest(out.palette, last.r, last.g, last.b, grey, cube);
+      for (uint32_t x = 0; x < src.width; ++x) {
+        const Rgb c = src.At(x, y);
+        if (!(c == last)) {
+          last = c;
+          index = Nearest(out.palette, c.r, c.g, c.b, grey, cube);
+        }
+        out.SetIndex(x, y, index);
+      }
+    }
+    return out;
+  }
   // Error rows for diffusion: current and next, with a margin each side.
   std::vector<std::array<int, 3>> err(src.width + 2), next(src.width + 2);
   for (uint32_t y = 0; y < src.height; ++y) {
