@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -134,10 +135,17 @@ double Dispatcher(bool telnet, bool iac) {
   return Seconds(t0, t1);
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 }  // namespace
 
+// Arguments: MiB per stream (default 64), interleaved runs (default 5).
 int main(int argc, char** argv) {
   if (argc > 1) kTotal = static_cast<uint32_t>(std::atoi(argv[1])) << 20;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   setvbuf(stdout, nullptr, _IONBF, 0);
   UnitStartup();
   if (DeviceSocket == nullptr || DeviceSocket->StartupError != 0) {
@@ -145,16 +153,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double mib = kTotal / double(1 << 20);
-  const double raw = RawSocket();
-  std::printf("raw socket                  %8.1f MiB/s\n", mib / raw);
-  const double plain = Dispatcher(false, false);
-  std::printf("dispatcher, plain           %8.1f MiB/s\n", mib / plain);
-  const double telnet = Dispatcher(true, false);
-  std::printf("dispatcher, telnet          %8.1f MiB/s\n", mib / telnet);
-  const double telnetIac = Dispatcher(true, true);
-  std::printf("dispatcher, telnet, 1%% IAC  %8.1f MiB/s\n", mib / telnetIac);
-  std::printf("telnet / plain dispatcher: %.2fx (1%% IAC: %.2fx)\n", telnet / plain, telnetIac / plain);
-  std::printf("telnet / raw socket:       %.2fx (1%% IAC: %.2fx)\n", telnet / raw, telnetIac / raw);
+  // Seconds of each kind, run after run, and the ratios of each run.
+  std::vector<double> raw, plain, telnet, telnetIac, plainToRaw, telnetToPlain, iacToPlain;
+  for (int i = 0; i < runs; ++i) {
+    raw.push_back(RawSocket());
+    plain.push_back(Dispatcher(false, false));
+    telnet.push_back(Dispatcher(true, false));
+    telnetIac.push_back(Dispatcher(true, true));
+    plainToRaw.push_back(raw.back() / plain.back());
+    telnetToPlain.push_back(telnet.back() / plain.back());
+    iacToPlain.push_back(telnetIac.back() / plain.back());
+  }
+  std::printf("%.0f MiB per stream, %d interleaved runs, medians\n", mib, runs);
+  std::printf("raw socket                  %8.1f MiB/s\n", mib / Median(raw));
+  std::printf("dispatcher, plain           %8.1f MiB/s\n", mib / Median(plain));
+  std::printf("dispatcher, telnet          %8.1f MiB/s\n", mib / Median(telnet));
+  std::printf("dispatcher, telnet, 1%% IAC  %8.1f MiB/s\n", mib / Median(telnetIac));
+  std::printf("dispatcher / raw socket throughput: %.2f (goal 0.8 or more)\n", Median(plainToRaw));
+  std::printf("telnet on / off time:               %.2f (goal 1.1 or less; 1%% IAC: %.2f)\n", Median(telnetToPlain),
+              Median(iacToPlain));
   UnitShutdown();
   return 0;
 }

@@ -1,10 +1,12 @@
 #!/bin/bash
 # Benchmark: a 64 MiB download from our local test server, length-delimited
-# and chunked, with TmsHTTPClient (under Wine) and with curl. Prints wall
-# time and processor time of each and the ratios; the goal is at most twice
-# curl's time. Processor time of the Wine side counts the program and the
-# Wine server (which carries its socket calls). Last, the processor time of
-# a request that waits 3 s for a silent server.
+# and chunked, with curl, with a plain Winsock receive loop under Wine (the
+# floor on this platform) and with TmsHTTPClient (under Wine). Prints the
+# medians of wall and processor time of each and the ratios; the goal is
+# TmsHTTPClient within 1.2x of the plain loop. Processor time of the Wine
+# side counts the program and the Wine server (which carries its socket
+# calls). Last, the processor time of a request that waits 3 s for a
+# silent server.
 #   bench/http.sh            (uses $TREVALEX_BUILD, default build/)
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/env.sh"
@@ -34,30 +36,55 @@ wine_server_pid() {
 }
 hz=$(getconf CLK_TCK)
 
-printf "%-8s %10s %10s %10s %10s %8s %8s\n" mode curl_s curl_cpu inet_s inet_cpu time_x cpu_x
-for mode in length chunked; do
-  path=/big; [ $mode = chunked ] && path=/bigchunked
-  url="http://127.0.0.1:$PORT$path?$SIZE"
-  # curl: wall and processor time of the child process.
-  read -r cwall ccpu < <(python3 -c '
+RAW="$BUILD/bench/http_raw.exe"
+mkdir -p "$BUILD/bench"
+i686-w64-mingw32-g++-posix -O2 -static -o "$RAW" "$ROOT/bench/http_raw.cpp" -lws2_32
+
+# One download's wall and processor seconds; the Wine side's processor
+# time counts the program and the Wine server (which carries its socket
+# calls).
+curl_run() {
+  python3 -c '
 import resource, subprocess, sys, time
 t = time.time()
 subprocess.run(sys.argv[1:], check=True)
 r = resource.getrusage(resource.RUSAGE_CHILDREN)
-print(time.time() - t, r.ru_utime + r.ru_stime)' curl -s -o /dev/null "$url")
-  # TmsHTTPClient: the program measures the download itself; the Wine
-  # server's share is read from /proc around it.
+print(time.time() - t, r.ru_utime + r.ru_stime)' curl -s -o /dev/null "$1"
+}
+wine_run() {  # prints the program's line, its processor time plus the Wine server's
+  local ws before after out
   ws=$(wine_server_pid)
   before=$(ticks "$ws")
-  read -r status bytes iwall icpu < <(wine "$EXE" "$url" </dev/null 2>/dev/null | tr -d '\r')
+  out=$("$@" </dev/null 2>/dev/null | tr -d '\r')
   after=$(ticks "$ws")
-  [ "$status" = 200 ] && [ "$bytes" = "$SIZE" ] || { echo "download failed: $status $bytes" >&2; exit 1; }
-  awk -v m=$mode -v cw="$cwall" -v cc="$ccpu" -v iw="$iwall" -v ic="$icpu" \
-      -v ws=$((after - before)) -v hz="$hz" 'BEGIN {
-    ic += ws / hz
-    printf "%-8s %10.3f %10.3f %10.3f %10.3f %8.2f %8.2f\n", m, cw, cc, iw, ic, iw / cw, ic / (cc + 0.001)
-  }'
+  echo "$out" | awk -v ws=$((after - before)) -v hz="$hz" '{ $NF = $NF + ws / hz; print }'
+}
+
+RUNS=${RUNS:-3}
+echo "64 MiB download, $RUNS interleaved runs of each, medians (seconds; cpu = processor seconds)"
+printf "%-8s %8s %8s %8s %8s %8s %8s %9s %9s %9s\n" mode curl_s raw_s inet_s curl_cpu raw_cpu inet_cpu inet/raw inet/curl cpu/raw
+for mode in length chunked; do
+  path=/big; [ $mode = chunked ] && path=/bigchunked
+  url="http://127.0.0.1:$PORT$path?$SIZE"
+  rows=()
+  for _ in $(seq "$RUNS"); do
+    read -r cwall ccpu < <(curl_run "$url")
+    read -r rbytes rwall rcpu < <(wine_run wine "$RAW" 127.0.0.1 "$PORT" "$path?$SIZE")
+    [ "$rbytes" -ge "$SIZE" ] || { echo "raw download failed: $rbytes bytes" >&2; exit 1; }
+    read -r status ibytes iwall icpu < <(wine_run wine "$EXE" "$url")
+    [ "$status" = 200 ] && [ "$ibytes" = "$SIZE" ] || { echo "download failed: $status $ibytes" >&2; exit 1; }
+    rows+=("$cwall $ccpu $rwall $rcpu $iwall $icpu")
+  done
+  printf "%s\n" "${rows[@]}" | python3 -c '
+import statistics, sys
+mode = sys.argv[1]
+rows = [list(map(float, line.split())) for line in sys.stdin if line.strip()]
+med = lambda i: statistics.median(r[i] for r in rows)
+ratio = lambda a, b: statistics.median(r[a] / r[b] for r in rows)
+print(f"{mode:8s} {med(0):8.3f} {med(2):8.3f} {med(4):8.3f} {med(1):8.3f} {med(3):8.3f} {med(5):8.3f} "
+      f"{ratio(4, 2):9.2f} {ratio(4, 0):9.2f} {ratio(5, 3):9.2f}")' "$mode"
 done
+echo "(goal: inet/raw at most 1.2, length-delimited and chunked)"
 
 # Waiting must not burn a core: a server that never answers, until the
 # 3-second time-out.

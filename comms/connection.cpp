@@ -1,5 +1,7 @@
 #include "comms/connection.h"
 
+#include <algorithm>
+
 namespace comms {
 
 Connection::Connection(ConnectionSockets& sockets, uint32_t inSize, uint32_t outSize)
@@ -18,9 +20,16 @@ uint32_t Connection::ReceiveOnce(bool& filledStretch) {
   return n;
 }
 
+namespace {
+// Held input that already answers any reader: with this much in the ring a
+// receive call (a round trip to the system) is put off until it runs low;
+// the bytes wait in the socket and come in the same order.
+constexpr uint32_t kHeldEnough = 8192;
+}  // namespace
+
 uint32_t Connection::ReadInput(void* buffer, uint32_t size) {
   const auto keep = shared_from_this();
-  if (Connected == 1) {
+  if (Connected == 1 && Input.Held() < std::max(size, kHeldEnough)) {
     bool filled = false;
     ReceiveOnce(filled);
     if (size == 0) return 0;
@@ -67,7 +76,7 @@ uint32_t Connection::WriteOutput(const void* data, uint32_t length) {
 uint32_t Connection::InputCount() {
   const auto keep = shared_from_this();
   if (Input.Full()) return Input.Size();
-  if (Connected == 1) ReadInput(nullptr, 0);
+  if (Connected == 1 && Input.Held() < kHeldEnough) ReadInput(nullptr, 0);
   return Input.Held();
 }
 

@@ -191,7 +191,7 @@ int32_t TApdBaseDispatcher::FlushInput() {
 
 // ------------------------------------------------------------ service pass
 
-void TApdBaseDispatcher::ServicePass(bool checkTriggers) {
+bool TApdBaseDispatcher::ServicePass(bool checkTriggers) {
   struct EndOfPass {
     TApdBaseDispatcher* d;
     ~EndOfPass() {
@@ -203,18 +203,22 @@ void TApdBaseDispatcher::ServicePass(bool checkTriggers) {
       }
     }
   } end{this};
-  if (closePending_ || !Ring.Allocated()) return;
+  if (closePending_ || !Ring.Allocated()) return false;
   RefreshStatus();
   if (!closePending_ && DeviceStatus.InQueueCount > 0) FillDispatchBuffer();
-  if (closePending_) return;  // the owner closed the device while it was read
+  if (closePending_) return false;  // the owner closed the device while it was read
   if (!checkTriggers || Dispatching) {
     if (LogEnabled) AddLogEntry(lkError, 0, 0, nullptr, 0);
-    return;
+    return false;
   }
+  const uint32_t tailBefore = Ring.Tail();
+  const bool fullBefore = Ring.Full();
   statusHit_ = false;
   while (!closePending_ && CheckTriggers()) {
   }
   if (statusHit_) ResetStatusHits();
+  // True when the handlers took data: the caller may run another pass.
+  return !closePending_ && (Ring.Tail() != tailBefore || (fullBefore && !Ring.Full()));
 }
 
 // ------------------------------------------------------------ receiving

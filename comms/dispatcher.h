@@ -115,8 +115,10 @@ class TApdBaseDispatcher {
   // One service pass: reads the device status, pulls waiting input into the
   // dispatch buffer and, when asked and no delivery is running, checks the
   // triggers until none fires or a close is asked for. A close asked for
-  // during the pass releases the buffers at its end.
-  void ServicePass(bool checkTriggers);
+  // during the pass releases the buffers at its end. Answers whether the
+  // handlers took delivered data (and no close was asked for), so that
+  // another pass may go on.
+  bool ServicePass(bool checkTriggers);
   void RefreshStatus();
   void ResetStatusHits();
   void ResetDataMatches();

@@ -129,7 +129,18 @@ int32_t TApdWinsockDispatcher::ServiceDevice(bool forced) {
     bool& flag;
     ~Leave() { flag = false; }
   } leave{InService};
-  ServicePass(!forced);
+  // While the handlers take what is delivered and the device holds more,
+  // one notification goes on to the next buffer's worth, as the passes of
+  // the following notifications would: each notification costs far more
+  // than the bytes one dispatch buffer moves.
+  constexpr int kPassesPerNotification = 16;
+  for (int pass = 0; pass < kPassesPerNotification; ++pass) {
+    if (pass > 0) {
+      RefreshStatus();
+      if (DeviceStatus.InQueueCount <= 0) break;
+    }
+    if (!ServicePass(!forced) || !DispatchStarted) break;
+  }
   return 0;
 }
 

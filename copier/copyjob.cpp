@@ -25,6 +25,7 @@
 #include "gui/scrollbar.h"
 #include "gui/speedbutton.h"
 #include "gui/spinedit.h"
+#include "gui/trace.h"
 #include "image/imagelib.h"
 #include "image/multiimage.h"
 #include "scanner/tolk_api.h"
@@ -139,6 +140,7 @@ void SetUpScan() {
   state.ScanUseFeeder = TRForm->SheetFeedCheckBox->Checked() && TRForm->MultiPageCheckBox->Checked();
 
   FreeScannerLibrary();
+  trace::Span span("copy.scanner.load");
   HMODULE library = LoadLibraryA(ScannerLibrary().c_str());
   state.ScanLibrary = library;
   state.ScanEntry = library ? reinterpret_cast<void*>(GetProcAddress(
@@ -172,7 +174,10 @@ void ScanOnce() {
 
 void EndScan() {
   CopierState& state = State();
-  FreeScannerLibrary();
+  {
+    trace::Span span("copy.scanner.free");
+    FreeScannerLibrary();
+  }
   if (state.PageArrived && TRForm->MultiPageCheckBox->Checked() && state.PagesReceived > 1) {
     image::TiffInfo info;
     if (image::GetTiffInfo(state.TempTiffPath, 0, info)) state.ScannedHeight = info.height;
@@ -214,6 +219,7 @@ void TakePage(uint32_t bitmap) {
   const bool multiPage = TRForm->MultiPageCheckBox->Checked();
   if (multiPage && state.PagesReceived == 1) {
     img->TiffAppend = false;
+    trace::Span span("copy.tiff.save");
     if (!img->SaveToTiff(state.TempTiffPath)) {
       DeleteObject(page);
       TempTiffWriteFailed(1);
@@ -226,6 +232,7 @@ void TakePage(uint32_t bitmap) {
   img->Picture().SetHandle(page);
   if (multiPage && state.PagesReceived > 1) {
     img->TiffAppend = state.AppendNextPage;
+    trace::Span span("copy.tiff.save");
     if (!img->SaveToTiff(state.TempTiffPath)) {
       TempTiffWriteFailed(state.PagesReceived - 1);
       state.PageArrived = true;
@@ -322,14 +329,18 @@ void RunCopyJob() {
     formlib::ShowNumberedMessage(7, kProductKey);
     return;
   }
-  PrintStage(kStageReset);
-  SetFormBusy(true);
-  ScanRoutine(2);
-  state.CopiesWanted = TakeCopiesWanted();
-  ScanPages();
-  PrintStage(kStageFinish);
-  DeleteTempTiff();
-  SetFormBusy(false);
+  {
+    trace::Span span("copy.job");
+    PrintStage(kStageReset);
+    SetFormBusy(true);
+    ScanRoutine(2);
+    state.CopiesWanted = TakeCopiesWanted();
+    ScanPages();
+    PrintStage(kStageFinish);
+    DeleteTempTiff();
+    SetFormBusy(false);
+  }
+  trace::Value("copy.peak_memory_kb", trace::PeakMemoryKb());
   if (ScanStoppedEarly() && !ProgramEnding()) {
     gui::ShowMessage(ScanStopMessage(state.ScanStopped, state.ScanStopPage,
                                      state.DocumentEnded ? state.PagesReceived : 0, state.TempTiffPath));

@@ -7,8 +7,10 @@
 #include "copier/unitlist.h"
 #include "gui/application.h"
 #include "gui/dialogs.h"
+#include "gui/trace.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  trace::Mark("startup.loaded");
   int exitCode = 0;
   try {
     gui::App().Initialize();

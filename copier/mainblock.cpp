@@ -2,6 +2,7 @@
 
 #include "formlib/libraryform.h"
 #include "gui/application.h"
+#include "gui/trace.h"
 
 namespace copier {
 
@@ -13,7 +14,14 @@ void PrepareApplication() {
   app.Initialize();
   app.SetTitle(kApplicationTitle);
   app.SetHelpFile(kApplicationHelpFile);
-  if (!app.Terminated()) app.CreateForm<formlib::TLibraryForm>(&formlib::LibraryForm);
+  // The library's form stays hidden until a download asks for it: it is
+  // made once the main form shows.
+  if (!app.Terminated()) {
+    app.AfterMainFormShown([] {
+      trace::Span span("startup.form.LibraryForm");
+      gui::App().CreateForm<formlib::TLibraryForm>(&formlib::LibraryForm);
+    });
+  }
 }
 
 void MainBlock() {

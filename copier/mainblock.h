@@ -7,7 +7,8 @@ namespace copier {
 extern const char kApplicationTitle[];
 extern const char kApplicationHelpFile[];
 
-// Everything the main block does before the message loop.
+// Everything the main block does before the message loop; the library's
+// hidden form is made once the main form shows.
 void PrepareApplication();
 
 // PrepareApplication, then the message loop until the program ends.

@@ -17,6 +17,7 @@
 #include "gui/radiogroup.h"
 #include "gui/speedbutton.h"
 #include "gui/spinedit.h"
+#include "gui/trace.h"
 #include "image/multiimage.h"
 
 namespace copier {
@@ -59,8 +60,12 @@ void CloseProgress() {
 
 void PrintCurrentImage() {
   CopierState& state = State();
-  if (state.PagesPrinted > 0) gui::Printer().NewPage();
+  if (state.PagesPrinted > 0) {
+    trace::Span span("copy.print.spool");
+    gui::Printer().NewPage();
+  }
   gui::App().ProcessMessages();
+  trace::Span span("copy.print.spool");
   if (!Stopping()) TRForm->PMultiImage1->PrintImage(0, 0, state.PrintWidthPx, state.PrintHeightPx);
 }
 
@@ -70,6 +75,7 @@ void PrintCurrentImage() {
 void SelectPage(int32_t page) {
   const CopierState& state = State();
   if (state.PagesReceived <= 1) return;
+  trace::Span span("copy.tiff.reload");
   image::TPMultiImage* img = TRForm->PMultiImage1;
   img->SetTiffPage(static_cast<int16_t>(page - 1));
   img->SetImageName(state.TempTiffPath);
@@ -99,6 +105,7 @@ void BeginDocument() {
   ShowLabel(state.PrintingMsg);
   // The print queue and the PDF printer name the job after its title.
   if (gui::Printer().Title().empty()) gui::Printer().SetTitle(kPrintJobTitle);
+  trace::Span span("copy.print.spool");
   gui::Printer().BeginDoc();
   Gauge()->Hide();
   // A cancel that came during the scan does not stop the pages received
@@ -115,6 +122,7 @@ void Finish() {
     ShowLabel(fax ? state.FaxSendingMsg : state.PrnSendingMsg);
     // A failed end of the document goes to the Copy button's recovery,
     // which puts the printer of start-up back too.
+    trace::Span span("copy.print.spool");
     printer.EndDoc();
     state.DocumentEnded = true;
   } else if (printer.Printing()) {

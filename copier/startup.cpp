@@ -26,6 +26,7 @@
 #include "gui/scrollbar.h"
 #include "gui/speedbutton.h"
 #include "gui/spinedit.h"
+#include "gui/trace.h"
 #include "image/multiimage.h"
 
 namespace copier {
@@ -104,6 +105,22 @@ void ApplyLanguageTexts(const gui::IniFile& file, const std::string& language) {
       {"Caption.Pad2Button", m, "Pad2Button", T::Caption, "2"},
       {"Caption.Pad3Button", m, "Pad3Button", T::Caption, "3"},
       {"Caption.Pad0Button", m, "Pad0Button", T::Caption, "0"},
+  };
+  for (const LanguageText& text : texts) ApplyLanguageText(file, language, text);
+
+  CopierState& state = State();
+  state.PrintingMsg = file.ReadString(language, "Text.PrintingMsg", p);
+  state.NextPage1Msg = file.ReadString(language, "Text.NextPage1Msg", p);
+  state.NextPage2Msg = file.ReadString(language, "Text.NextPage2Msg", p);
+  state.FaxSendingMsg = file.ReadString(language, "Text.FaxSendingMsg", p);
+  state.PrnSendingMsg = file.ReadString(language, "Text.PrnSendingMsg", p);
+}
+
+// The texts of the forms that stay hidden until asked for.
+void ApplyHiddenFormTexts(const gui::IniFile& file, const std::string& language) {
+  using T = Target;
+  const char* p = kMissingText;
+  const std::vector<LanguageText> texts = {
       {"Hint.AboutForm", AboutForm, "", T::Hint, p},
       {"Caption.AboutForm", AboutForm, "", T::Caption, p},
       {"Caption.AboutCompanyLabel", AboutForm, "AboutCompanyLabel", T::Caption, p},
@@ -117,13 +134,35 @@ void ApplyLanguageTexts(const gui::IniFile& file, const std::string& language) {
       {"Hint.ProgressCancelButton", ProgressForm, "ProgressCancelBitBtn", T::Hint, p},
   };
   for (const LanguageText& text : texts) ApplyLanguageText(file, language, text);
+}
 
-  CopierState& state = State();
-  state.PrintingMsg = file.ReadString(language, "Text.PrintingMsg", p);
-  state.NextPage1Msg = file.ReadString(language, "Text.NextPage1Msg", p);
-  state.NextPage2Msg = file.ReadString(language, "Text.NextPage2Msg", p);
-  state.FaxSendingMsg = file.ReadString(language, "Text.FaxSendingMsg", p);
-  state.PrnSendingMsg = file.ReadString(language, "Text.PrnSendingMsg", p);
+// The forms that stay hidden until a button or a copy job asks for them,
+// with their texts: nobody sees them before the main form shows, so they
+// are made just after it.
+void CreateHiddenForms() {
+  gui::Application& app = gui::App();
+  {
+    trace::Span span("startup.form.AboutForm");
+    app.CreateForm<TAboutForm>(&AboutForm);
+  }
+  {
+    trace::Span span("startup.form.ProgressForm");
+    app.CreateForm<TProgressForm>(&ProgressForm);
+  }
+  {
+    trace::Span span("startup.form.NextPageForm");
+    app.CreateForm<TNextPageForm>(&NextPageForm);
+  }
+  {
+    trace::Span span("startup.form.CreditsForm");
+    app.CreateForm<TCreditsForm>(&CreditsForm);
+  }
+  {
+    trace::Span span("startup.form.WWWConnectForm");
+    app.CreateForm<formlib::TWWWConnectForm>(&formlib::WWWConnectForm);
+  }
+  trace::Span span("startup.language_texts.hidden_forms");
+  ApplyHiddenFormTexts(gui::IniFile(DataFolder() + "Tr3.Lng"), State().Language);
 }
 
 void OfferPaperSizes() {
@@ -187,35 +226,61 @@ void ResetCopierDefaults() {
 void StartUp() {
   CopierState& state = State();
   gui::Application& app = gui::App();
-  state.Language = formlib::ReadProductLanguage(kProduct, kVersion);
+  {
+    trace::Span span("startup.registry.language");
+    state.Language = formlib::ReadProductLanguage(kProduct, kVersion);
+  }
   if (app.Terminated()) return;
-  state.VersionNumber = formlib::ReadProductVersion(kProduct, kVersion);
+  {
+    trace::Span span("startup.registry.version");
+    state.VersionNumber = formlib::ReadProductVersion(kProduct, kVersion);
+  }
   if (app.Terminated()) return;
-  state.CompanyName = gui::IniFile("Orvanell.Ini").ReadString("Organisation", "Company Name", "Unknown");
-  gui::IniFile winIni("Win.Ini");
-  state.BWDpi = winIni.ReadInteger("Trevalex3", "BWDpi", 300);
-  state.GreyDpi = winIni.ReadInteger("Trevalex3", "GreyDpi", 150);
-  state.ColourDpi = winIni.ReadInteger("Trevalex3", "ColourDpi", 100);
+  {
+    trace::Span span("startup.ini.company_and_dpi");
+    state.CompanyName = gui::IniFile("Orvanell.Ini").ReadString("Organisation", "Company Name", "Unknown");
+    gui::IniFile winIni("Win.Ini");
+    state.BWDpi = winIni.ReadInteger("Trevalex3", "BWDpi", 300);
+    state.GreyDpi = winIni.ReadInteger("Trevalex3", "GreyDpi", 150);
+    state.ColourDpi = winIni.ReadInteger("Trevalex3", "ColourDpi", 100);
+  }
   gui::IniFile languageFile(DataFolder() + "Tr3.Lng");
 
   image::RegisterControls();
-  app.CreateForm<TTRForm>(&TRForm);
-  formlib::ShowWelcomeSplash(kProduct, kVersion);
-  app.CreateForm<TAboutForm>(&AboutForm);
-  app.CreateForm<TProgressForm>(&ProgressForm);
-  app.CreateForm<TNextPageForm>(&NextPageForm);
-  app.CreateForm<TCreditsForm>(&CreditsForm);
-  app.CreateForm<formlib::TWWWConnectForm>(&formlib::WWWConnectForm);
-
-  ApplyLanguageTexts(languageFile, state.Language);
-
-  state.NormalPrinterIndex = 0;
-  if (!gui::Printer().Printers().empty()) state.NormalPrinterIndex = gui::Printer().PrinterIndex();
-
-  OfferPaperSizes();
-  ResetCopierDefaults();
-  formlib::CloseWelcomeSplash();
-  ApplyBranding();
+  {
+    trace::Span span("startup.form.TRForm");
+    app.CreateForm<TTRForm>(&TRForm);
+  }
+  {
+    trace::Span span("startup.splash.show");
+    formlib::ShowWelcomeSplash(kProduct, kVersion);
+  }
+  app.AfterMainFormShown(CreateHiddenForms);
+  {
+    trace::Span span("startup.language_texts");
+    ApplyLanguageTexts(languageFile, state.Language);
+  }
+  {
+    trace::Span span("startup.printer.current");
+    state.NormalPrinterIndex = 0;
+    if (!gui::Printer().Printers().empty()) state.NormalPrinterIndex = gui::Printer().PrinterIndex();
+  }
+  {
+    trace::Span span("startup.paper_sizes");
+    OfferPaperSizes();
+  }
+  {
+    trace::Span span("startup.defaults_and_fax_search");
+    ResetCopierDefaults();
+  }
+  {
+    trace::Span span("startup.splash.close");
+    formlib::CloseWelcomeSplash();
+  }
+  {
+    trace::Span span("startup.branding");
+    ApplyBranding();
+  }
   state.ProbeState = kProbeNotStarted;
 }
 

@@ -5,8 +5,10 @@
 namespace copier {
 
 // Reads the product record, the settings and the language and paper size
-// files, creates the forms (the main form first) and applies everything to
-// them. A missing product record ends here: the program then ends.
+// files, creates the main form and applies everything to it. The forms that
+// stay hidden until asked for are made, with their texts, once the main
+// form shows (gui::Application::AfterMainFormShown). A missing product
+// record ends here: the program then ends.
 void StartUp();
 
 // The default settings on the main form; runs the fax printer search.

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "copier/startup.h"
+#include "gui/trace.h"
 
 #ifdef TREVALEX_WITH_COMMS
 #include "comms/unit.h"
@@ -17,6 +18,7 @@ namespace copier {
 namespace {
 
 struct Unit {
+  const char* traceName;
   void (*startup)();
   void (*shutdown)();
 };
@@ -24,19 +26,20 @@ struct Unit {
 // The order of the program's units; the copier's start-up runs last.
 const Unit kUnits[] = {
 #ifdef TREVALEX_WITH_COMMS
-    {comms::UnitStartup, comms::UnitShutdown},
+    {"startup.unit.comms", comms::UnitStartup, comms::UnitShutdown},
 #endif
 #ifdef TREVALEX_WITH_INET
-    {inet::UnitStartup, inet::UnitShutdown},
+    {"startup.unit.inet", inet::UnitStartup, inet::UnitShutdown},
 #endif
-    {image::UnitStartup, image::UnitShutdown},
-    {StartUp, nullptr},
+    {"startup.unit.image", image::UnitStartup, image::UnitShutdown},
+    {"startup.unit.copier", StartUp, nullptr},
 };
 
 }  // namespace
 
 void StartUnits() {
   for (const Unit& unit : kUnits) {
+    trace::Span span(unit.traceName);
     if (unit.startup) unit.startup();
   }
 }

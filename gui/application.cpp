@@ -3,9 +3,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "gui/dialogs.h"
 #include "gui/screen.h"
+#include "gui/trace.h"
 
 namespace gui {
 
@@ -51,17 +53,46 @@ void Application::DispatchOne(MSG& msg) {
 void Application::Run() {
   if (!mainForm_ || terminated_) return;
   try {
+    trace::Span span("startup.mainform.show");
     if (!mainForm_->Visible()) mainForm_->Show();
   } catch (const std::exception& e) {  // from the form's OnShow
     HandleException(e);
   }
+  if (!shownWork_.empty()) {
+    trace::Span span("startup.mainform.drawn");
+    if (mainForm_ && mainForm_->Handle())
+      ::RedrawWindow(mainForm_->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  if (!shownWork_.empty()) {
+    DoShownWork();  // a failure here ends the program, as it did before the form showed
+  }
+  bool painted = !trace::On();
   while (!terminated_) {
     MSG msg;
     if (::GetMessageW(&msg, nullptr, 0, 0) <= 0) {
       terminated_ = true;
       break;
     }
+    if (painted || msg.message != WM_PAINT || msg.hwnd != mainForm_->Handle()) {
+      DispatchOne(msg);
+      continue;
+    }
+    trace::Span span("startup.mainform.first_paint");
     DispatchOne(msg);
+    painted = true;
+  }
+}
+
+void Application::AfterMainFormShown(std::function<void()> work) { shownWork_.push_back(std::move(work)); }
+
+void Application::DoShownWork() {
+  trace::Span span("startup.after_shown");
+  // Taken out first: work that fails leaves nothing to be done twice.
+  std::vector<std::function<void()>> work;
+  work.swap(shownWork_);
+  for (auto& step : work) {
+    if (terminated_) break;
+    step();
   }
 }
 
@@ -98,6 +129,7 @@ void Application::Reset() {
   for (auto& f : forms_)
     if (f->Handle()) ::ShowWindow(f->Handle(), SW_HIDE);
   mainForm_ = nullptr;
+  shownWork_.clear();
   while (!forms_.empty()) forms_.pop_back();
   terminated_ = false;
   title_.clear();

@@ -38,6 +38,13 @@ class Application {
   // Shows the main form and pumps messages until the main form closes or
   // Terminate is asked for.
   void Run();
+  // Work nobody sees before the main form shows (forms that stay hidden
+  // until a button asks for them): Run does it, in the order given, once
+  // the main form is shown and drawn and before it handles any message.
+  void AfterMainFormShown(std::function<void()> work);
+  // Does the work put off so far; Run calls it, and so may a caller that
+  // starts the program's parts without Run.
+  void DoShownWork();
   // Handles every message waiting, then returns.
   void ProcessMessages();
   // Asks the application to end: Run returns, and every modal loop (now or
@@ -73,6 +80,7 @@ class Application {
   Form* Adopt(std::unique_ptr<Form> form, const Setter& setRef, const std::string_view* text);
 
   std::vector<std::unique_ptr<Form>> forms_;
+  std::vector<std::function<void()>> shownWork_;
   Form* mainForm_ = nullptr;
   bool terminated_ = false;
   bool initialized_ = false;

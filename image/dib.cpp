@@ -118,4 +118,42 @@ bool ILTDib::FromBitmap(const Bitmap& bitmap, int bits) {
   return true;
 }
 
+bool ILTDib::FromFewColours(const Bitmap& bitmap) {
+  if (bitmap.Empty()) return false;
+  DIBSECTION section{};
+  if (::GetObject(bitmap.Handle(), sizeof section, &section) != sizeof section || !section.dsBm.bmBits ||
+      section.dsBm.bmBitsPixel != 24 || section.dsBmih.biCompression != BI_RGB || section.dsBm.bmWidth <= 0 ||
+      section.dsBm.bmHeight <= 0 || section.dsBmih.biHeight <= 0)
+    return false;
+  ::GdiFlush();
+  FewColours few;
+  if (!PackFewColours(static_cast<const uint8_t*>(section.dsBm.bmBits), size_t(section.dsBm.bmWidthBytes),
+                      uint32_t(section.dsBm.bmWidth), uint32_t(section.dsBm.bmHeight), few))
+    return false;
+  const size_t size = size_t(kDibInfoHeaderSize) + few.table.size() + few.rows.size();
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, size);
+  if (!memory) return false;
+  auto* p = static_cast<uint8_t*>(::GlobalLock(memory));
+  if (!p) {
+    ::GlobalFree(memory);
+    return false;
+  }
+  BITMAPINFOHEADER header{};
+  header.biSize = kDibInfoHeaderSize;
+  header.biWidth = section.dsBm.bmWidth;
+  header.biHeight = section.dsBmih.biHeight;  // bottom-up, as the section
+  header.biPlanes = 1;
+  header.biBitCount = WORD(few.bits);
+  header.biCompression = BI_RGB;
+  header.biSizeImage = DWORD(few.rows.size());
+  header.biClrUsed = DWORD(few.table.size() / 4);
+  header.biClrImportant = header.biClrUsed;
+  std::memcpy(p, &header, sizeof header);
+  std::memcpy(p + kDibInfoHeaderSize, few.table.data(), few.table.size());
+  std::memcpy(p + kDibInfoHeaderSize + few.table.size(), few.rows.data(), few.rows.size());
+  SetDib(p);
+  EnsurePalette();
+  return true;
+}
+
 }  // namespace image

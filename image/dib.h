@@ -50,6 +50,11 @@ class ILTDib {
   // conversion, or a block that does not hold what its header says, gives
   // false and an empty holder.
   bool FromBitmap(const Bitmap& bitmap, int bits);
+  // Packs a 24-bit bitmap of device-independent rows that holds at most
+  // 256 colours at 1 or 8 bits, every pixel its own colour (see
+  // PackFewColours). False, leaving the holder as it was, for any other
+  // bitmap.
+  bool FromFewColours(const Bitmap& bitmap);
 
  private:
   void Release();

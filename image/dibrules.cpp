@@ -1,5 +1,8 @@
 #include "image/dibrules.h"
 
+#include <memory>
+#include <utility>
+
 namespace image {
 
 namespace {
@@ -49,6 +52,90 @@ DibLayout ReadDibLayout(const uint8_t* block, size_t blockSize) {
   d.fits = headerBytes == uint32_t(kDibInfoHeaderSize) && d.width > 0 && d.height != 0 &&
            d.bitCount != 0 && d.colorCount <= (uint32_t(1) << 16) && uint64_t(d.headerSize) + bits <= blockSize;
   return d;
+}
+
+namespace {
+
+// The colours seen so far, found by an open-addressed table four times
+// their most: a pixel costs a multiply and, mostly, one compare.
+class ColourIndex {
+ public:
+  // The colour's index, a new one when unseen; -1 past 256 colours.
+  int Find(uint32_t colour) {
+    uint32_t slot = (colour * 2654435761u) >> (32 - kBits);
+    for (;;) {
+      if (used_[slot] == 0) {
+        if (colours.size() == 256) return -1;
+        used_[slot] = 1;
+        keys_[slot] = colour;
+        index_[slot] = uint8_t(colours.size());
+        colours.push_back(colour);
+        return index_[slot];
+      }
+      if (keys_[slot] == colour) return index_[slot];
+      slot = (slot + 1) & (kSize - 1);
+    }
+  }
+  std::vector<uint32_t> colours;
+
+ private:
+  static constexpr int kBits = 10;
+  static constexpr uint32_t kSize = 1u << kBits;
+  uint32_t keys_[kSize] = {};
+  uint8_t index_[kSize] = {};
+  uint8_t used_[kSize] = {};
+};
+
+uint32_t Bgr(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
+
+}  // namespace
+
+bool PackFewColours(const uint8_t* rows, size_t stride, uint32_t width, uint32_t height, FewColours& out) {
+  out = FewColours{};
+  if (!rows || width == 0 || height == 0 || stride < size_t(width) * 3) return false;
+  // First the 8-bit indices; a picture of one or two colours is then
+  // packed down to bits.
+  auto index = std::make_unique<ColourIndex>();
+  const size_t stride8 = (size_t(width) + 3) / 4 * 4;
+  std::vector<uint8_t> indices(stride8 * height, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* p = rows + y * stride;
+    uint8_t* d = indices.data() + y * stride8;
+    uint32_t last = Bgr(p);
+    int lastIndex = index->Find(last);
+    if (lastIndex < 0) return false;
+    for (uint32_t x = 0; x < width; ++x, p += 3) {
+      const uint32_t c = Bgr(p);
+      if (c != last) {
+        lastIndex = index->Find(c);
+        if (lastIndex < 0) return false;
+        last = c;
+      }
+      d[x] = uint8_t(lastIndex);
+    }
+  }
+  const std::vector<uint32_t>& colours = index->colours;
+  out.bits = colours.size() <= 2 ? 1 : 8;
+  out.table.assign(4 * size_t(out.bits == 1 ? 2 : colours.size()), 0);
+  for (size_t i = 0; i < colours.size(); ++i) {
+    out.table[4 * i] = uint8_t(colours[i]);
+    out.table[4 * i + 1] = uint8_t(colours[i] >> 8);
+    out.table[4 * i + 2] = uint8_t(colours[i] >> 16);
+  }
+  if (out.bits == 8) {
+    out.stride = stride8;
+    out.rows = std::move(indices);
+    return true;
+  }
+  out.stride = (size_t(width) + 31) / 32 * 4;
+  out.rows.assign(out.stride * height, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* s = indices.data() + y * stride8;
+    uint8_t* d = out.rows.data() + y * out.stride;
+    for (uint32_t x = 0; x < width; ++x)
+      if (s[x]) d[x >> 3] |= uint8_t(0x80 >> (x & 7));
+  }
+  return true;
 }
 
 ForeignDib CheckForeignDib(const uint8_t* block, size_t blockSize) {

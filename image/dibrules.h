@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace image {
 
@@ -33,6 +34,22 @@ struct DibLayout {
   bool fits = false;
 };
 DibLayout ReadDibLayout(const uint8_t* block, size_t blockSize);
+
+// A picture of 24-bit rows (blue, green, red) that holds few colours,
+// repacked without losing a pixel: 1 bit for up to two colours, 8 bits for
+// up to 256; the colour table (blue, green, red, 0) lists them in the order
+// they first appear and `rows` keeps the rows in their order, DWORD
+// aligned. Printing such a picture at its own depth sends the printer a
+// twenty-fourth or a third of the bytes.
+struct FewColours {
+  int bits = 0;                // 1 or 8
+  std::vector<uint8_t> table;  // 4 bytes per colour, 2 or 256 entries' worth at most
+  size_t stride = 0;
+  std::vector<uint8_t> rows;
+};
+// False, with `out` left empty, when the picture holds more than 256
+// colours or its size is not positive.
+bool PackFewColours(const uint8_t* rows, size_t stride, uint32_t width, uint32_t height, FewColours& out);
 
 // A packed DIB from outside (another program, through the clipboard):
 // info header of 40, 52, 56, 108 or 124 bytes, the three colour masks

@@ -521,7 +521,11 @@ bool TPMultiImage::ReadStep(const ReadFn& reader, Bitmap& temp) {
 }
 
 void TPMultiImage::Install(Bitmap& temp, bool readOk, bool describe) {
-  if (ILUndo) PushUndo(picture_);
+  // A plain bitmap that the new one replaces at once goes to the undo
+  // ring as it is: a copy of a whole page costs as much as reading one.
+  const bool replaced = !temp.Empty() && FXMethod == TFXMethod::FXNone && picture_.Kind() == GraphicKind::Bitmap;
+  if (ILUndo && replaced) PushUndoTaking(picture_);
+  else if (ILUndo) PushUndo(picture_);
   if (temp.Empty()) {
     if (picture_.Empty()) PictureChanged();
     else picture_.Clear();

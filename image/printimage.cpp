@@ -52,13 +52,19 @@ void TPMultiImage::PrintDib(int x, int y, int width, int height) {
   ILTDib dib;
   const int depth = PrintDepthFor(picture_.BitsPerPixel());
   bool packed = false;
+  // A true-colour picture of few colours (a page read back from a black
+  // and white or grey file, say) goes to the printer at 1 or 8 bits: the
+  // same pixels in a fraction of the bytes.
+  auto pack = [&](const Bitmap& bitmap) {
+    return (depth == 24 && dib.FromFewColours(bitmap)) || dib.FromBitmap(bitmap, depth);
+  };
   if (HasAnnotations() > 0) {
     Bitmap copy;
     copy.Assign(picture_);
     if (anno_.HardDrawAnnotation && !copy.Empty()) anno_.HardDrawAnnotation(this, copy.Handle());
-    packed = dib.FromBitmap(copy, depth);
+    packed = pack(copy);
   } else {
-    packed = dib.FromBitmap(picture_, depth);
+    packed = pack(picture_);
   }
   if (!packed) throw ErrorInvalid("The picture cannot be prepared for printing (not enough memory?).");
   InJob(P_Begin_End_Doc, [&](gui::Canvas& canvas) {

@@ -29,6 +29,17 @@ void PushUndo(const Bitmap& bitmap) {
   r.available = true;
 }
 
+void PushUndoTaking(Bitmap& bitmap) {
+  UndoRing& r = Ring();
+  std::unique_ptr<Bitmap> oldest = std::move(r.slots[3]);
+  for (int i = 3; i > 0; --i) r.slots[i] = std::move(r.slots[i - 1]);
+  if (!oldest) oldest = std::make_unique<Bitmap>();
+  oldest->Clear();
+  oldest->TakeFrom(bitmap);
+  r.slots[0] = std::move(oldest);
+  r.available = true;
+}
+
 const Bitmap* UndoBitmap(int index) {
   if (index < 0 || index > 3) return nullptr;
   return Ring().slots[size_t(index)].get();

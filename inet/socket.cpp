@@ -295,6 +295,9 @@ void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t off
     }
     stream.Reserve(stream.Position() + want, most);
     char* target = reinterpret_cast<char*>(stream.Prepare(want));
+    // Bytes already read ahead (the rest of a chunked body's block) cost no
+    // socket call, and a pass over them pumps no messages.
+    const bool fromSocket = !readAhead_.Available();
     int result = ReceiveSome(target, static_cast<int>(want));
     stream.Commit(result > 0 ? static_cast<size_t>(result) : 0);
     CheckResult(result);
@@ -316,7 +319,7 @@ void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t off
                          static_cast<int>(stream.Position()), -1);
     }
     complete = (length > 0 && received == length) || !IsStreamSocket();
-    return Pass::Moved;
+    return fromSocket ? Pass::Moved : Pass::MovedOn;
   });
   if (length > 0 && received < length) {
     throw EmsError("Connection closed after " + std::to_string(received) + " of " +

@@ -110,6 +110,43 @@ int Nearest(const std::vector<Rgb>& pal, int r, int g, int b, bool grey, bool cu
   return best;
 }
 
+// Every pixel of an indexed picture takes its palette colour (black past
+// the palette's end). Through tables: a source byte of 8 one-bit pixels
+// becomes 24 bytes at once, a 4- or 8-bit index one colour.
+void ExpandToRgb(const Picture& src, Picture& out) {
+  std::array<std::array<uint8_t, 3>, 256> colour{};
+  for (size_t i = 0; i < colour.size() && i < src.palette.size(); ++i)
+    colour[i] = {src.palette[i].b, src.palette[i].g, src.palette[i].r};
+  if (src.bits == 1) {
+    std::vector<std::array<uint8_t, 24>> eight(256);
+    for (int byte = 0; byte < 256; ++byte)
+      for (int k = 0; k < 8; ++k) {
+        const auto& c = colour[(byte >> (7 - k)) & 1];
+        std::copy(c.begin(), c.end(), eight[size_t(byte)].begin() + 3 * k);
+      }
+    const uint32_t whole = src.width / 8;
+    for (uint32_t y = 0; y < src.height; ++y) {
+      const uint8_t* s = src.Row(y);
+      uint8_t* d = out.Row(y);
+      for (uint32_t i = 0; i < whole; ++i, d += 24) std::copy(eight[s[i]].begin(), eight[s[i]].end(), d);
+      for (uint32_t x = whole * 8; x < src.width; ++x, d += 3) {
+        const auto& c = colour[size_t((s[x >> 3] >> (7 - (x & 7))) & 1)];
+        std::copy(c.begin(), c.end(), d);
+      }
+    }
+    return;
+  }
+  for (uint32_t y = 0; y < src.height; ++y) {
+    const uint8_t* s = src.Row(y);
+    uint8_t* d = out.Row(y);
+    for (uint32_t x = 0; x < src.width; ++x, d += 3) {
+      const int i = src.bits == 8 ? s[x] : (x & 1) ? s[x >> 1] & 0x0F : s[x >> 1] >> 4;
+      const auto& c = colour[size_t(i)];
+      std::copy(c.begin(), c.end(), d);
+    }
+  }
+}
+
 }  // namespace
 
 Picture ConvertDepth(const Picture& src, int bits, bool dither) {
@@ -117,13 +154,7 @@ Picture ConvertDepth(const Picture& src, int bits, bool dither) {
   Picture out;
   if (!out.Allocate(src.width, src.height, bits)) return out;
   if (bits == 24) {
-    for (uint32_t y = 0; y < src.height; ++y) {
-      uint8_t* d = out.Row(y);
-      for (uint32_t x = 0; x < src.width; ++x, d += 3) {
-        const Rgb c = src.At(x, y);
-        d[0] = c.b; d[1] = c.g; d[2] = c.r;
-      }
-    }
+    ExpandToRgb(src, out);
     return out;
   }
   // A palette that already fits is kept as it is.
@@ -133,9 +164,26 @@ Picture ConvertDepth(const Picture& src, int bits, bool dither) {
       for (uint32_t x = 0; x < src.width; ++x) out.SetIndex(x, y, src.Index(x, y));
     return out;
   }
-  const bool grey = AllGrey(src);
+  // Two colours are black and white whatever the picture holds.
+  const bool grey = bits != 1 && AllGrey(src);
   out.palette = TargetPalette(bits, grey);
   const bool cube = bits == 8 && !grey;
+  if (!dither) {
+    // Scanned pages run long in one colour: each run is matched once.
+    for (uint32_t y = 0; y < src.height; ++y) {
+      Rgb last = src.At(0, y);
+      int index = Nearest(out.palette, last.r, last.g, last.b, grey, cube);
+      for (uint32_t x = 0; x < src.width; ++x) {
+        const Rgb c = src.At(x, y);
+        if (!(c == last)) {
+          last = c;
+          index = Nearest(out.palette, c.r, c.g, c.b, grey, cube);
+        }
+        out.SetIndex(x, y, index);
+      }
+    }
+    return out;
+  }
   // Error rows for diffusion: current and next, with a margin each side.
   std::vector<std::array<int, 3>> err(src.width + 2), next(src.width + 2);
   for (uint32_t y = 0; y < src.height; ++y) {

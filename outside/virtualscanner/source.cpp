@@ -15,6 +15,7 @@
 #include "outside/virtualscanner/profile.h"
 #include "outside/virtualscanner/scan_dialog.h"
 #include "outside/virtualscanner/state_table.h"
+#include "gui/trace.h"
 #include "scanner/twain.h"
 
 using namespace twain;
@@ -401,6 +402,7 @@ Answer Session::ImageLayout(TW_UINT16 msg, TW_IMAGELAYOUT* layout) {
 }
 
 Answer Session::NativeXfer(TW_UINT32* handle) {
+  trace::Span span("copy.scanner.render");
   Transfer t = device_->TransferPage();
   switch (t.outcome) {
     case XferOutcome::Done: {

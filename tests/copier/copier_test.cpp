@@ -158,6 +158,7 @@ class StartUpTest : public ::testing::Test {
       d.Click("OKButton");
     });
     StartUp();
+    gui::App().DoShownWork();  // what Run does once the main form shows
   }
 
   template <class T>
@@ -223,6 +224,7 @@ TEST_F(StartUpTest, MainBlockSetsTitleHelpFileAndTheHiddenLibraryForm) {
   Start(Shipped());
   ASSERT_NE(TRForm, nullptr);
   PrepareApplication();
+  gui::App().DoShownWork();
   EXPECT_EQ(gui::App().Title(), "Trevalex 3.5.0.0");
   EXPECT_EQ(gui::App().HelpFile(), "tr3.hlp");
   ASSERT_NE(formlib::LibraryForm, nullptr);
@@ -233,6 +235,7 @@ TEST_F(StartUpTest, MainBlockSetsTitleHelpFileAndTheHiddenLibraryForm) {
   m.record = false;
   Start(m);
   PrepareApplication();
+  gui::App().DoShownWork();
   EXPECT_EQ(formlib::LibraryForm, nullptr) << "a program that is ending makes no more forms";
   EXPECT_EQ(dialogs_.size(), 1u);
 }

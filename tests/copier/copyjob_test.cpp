@@ -163,6 +163,7 @@ class CopyJobTest : public ::testing::Test {
     {
       gui::ScopedModalHook hook([](gui::ModalDialog& d) { d.Close(gui::mrOk); });
       StartUp();
+      gui::App().DoShownWork();  // what Run does once the main form shows
     }
     ASSERT_NE(TRForm, nullptr);
     // What the scanner probe leaves: a ready copier.

@@ -346,6 +346,37 @@ TEST_F(FormTest, ClosingTheMainFormEndsRun) {
   EXPECT_EQ(gui::App().Forms().size(), 1u) << "the application still owns the closed form";
 }
 
+TEST_F(FormTest, WorkPutOffUntilTheMainFormShowsRunsOnceBeforeAnyMessage) {
+  HWND button = Get<gui::BitBtn>("CopyBitBtn")->Handle();
+  PostMessageW(button, BM_CLICK, 0, 0);  // the user clicked while the program started
+  PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+  std::vector<std::string> steps;
+  gui::App().AfterMainFormShown([&] {
+    steps.push_back("first: shown " + std::to_string(form->Visible()) + ", shows " +
+                    std::to_string(form->calls["FormShow"]) + ", clicks " +
+                    std::to_string(form->calls["CopyBitBtnClick"]));
+  });
+  gui::App().AfterMainFormShown([&] { steps.push_back("second"); });
+  EXPECT_TRUE(steps.empty()) << "nothing before the main form shows";
+  gui::App().Run();
+  EXPECT_EQ(steps, (std::vector<std::string>{"first: shown 1, shows 1, clicks 0", "second"}));
+  EXPECT_EQ(form->calls["CopyBitBtnClick"], 1) << "the waiting click is handled after the work";
+  gui::App().DoShownWork();
+  EXPECT_EQ(steps.size(), 2u) << "done once";
+}
+
+TEST_F(FormTest, WorkPutOffStopsWhenTheApplicationEnds) {
+  std::vector<int> steps;
+  gui::App().AfterMainFormShown([&] {
+    steps.push_back(1);
+    gui::App().Terminate();
+  });
+  gui::App().AfterMainFormShown([&] { steps.push_back(2); });
+  gui::App().Run();  // ends after the first step
+  EXPECT_EQ(steps, std::vector<int>{1});
+  EXPECT_TRUE(gui::App().Terminated());
+}
+
 // --- modal hook ------------------------------------------------------------------
 
 TEST_F(FormTest, ModalHookSeesAndClosesShowModal) {

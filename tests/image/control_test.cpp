@@ -120,6 +120,7 @@ TEST_F(Control, LoadsByExtensionWithProgressNotificationAndInformation) {
   image->SetImageName(Fixture("fake_30.bmp"));
   ASSERT_NE(UndoBitmap(0), nullptr);
   EXPECT_EQ(UndoBitmap(0)->Width(), 4);
+  EXPECT_EQ(PixelAt(UndoBitmap(0)->Handle(), 3, 2), 0xFF0000u) << "with its pixels";
   EXPECT_EQ(image->Picture().Width(), 2);
 
   // An extension the control does not know is asked of the codec's file

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +25,57 @@ TEST(DibDepths, ColourTablesAskedDepthsAndPrintDepths) {
   // The bitmap's depth is taken in 8 bits.
   EXPECT_EQ(PrintDepthFor(0x108), 8);
   EXPECT_EQ(PrintDepthFor(0x120), 24);
+}
+
+TEST(FewColours, PicturesOfFewColoursRepackWithEveryPixelKept) {
+  struct Case {
+    int colours;   // distinct colours, laid out as (x * 7 + y) % colours
+    uint32_t width;
+    int bits;      // 0: more than 256, not packed
+  };
+  const Case cases[] = {{1, 5, 1}, {2, 13, 1}, {2, 64, 1}, {3, 13, 8}, {256, 40, 8}, {257, 40, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.colours << " colours, width " << c.width);
+    const uint32_t height = 9;
+    const size_t stride = (c.width * 3 + 3) / 4 * 4 + 4;  // a spare word at each row's end
+    // The row ends hold bytes of yet another colour: they are no pixels.
+    std::vector<uint8_t> rows(stride * height, 0xEE);
+    auto colourOf = [&](uint32_t x, uint32_t y) {
+      const uint32_t k = (x * 7 + y) % uint32_t(c.colours);
+      return std::array<uint8_t, 3>{uint8_t(k), uint8_t(k >> 8), uint8_t(200 - k % 100)};
+    };
+    for (uint32_t y = 0; y < height; ++y)
+      for (uint32_t x = 0; x < c.width; ++x) {
+        const auto colour = colourOf(x, y);
+        std::copy(colour.begin(), colour.end(), rows.begin() + y * stride + x * 3);
+      }
+    FewColours few;
+    const bool packed = PackFewColours(rows.data(), stride, c.width, height, few);
+    ASSERT_EQ(packed, c.bits != 0);
+    if (!packed) {
+      EXPECT_TRUE(few.rows.empty());
+      continue;
+    }
+    ASSERT_EQ(few.bits, c.bits);
+    EXPECT_EQ(few.table.size(), 4u * (c.bits == 1 ? 2 : size_t(c.colours)));
+    EXPECT_EQ(few.stride, (c.width * c.bits + 31) / 32 * 4);
+    ASSERT_EQ(few.rows.size(), few.stride * height);
+    for (uint32_t y = 0; y < height; ++y)
+      for (uint32_t x = 0; x < c.width; ++x) {
+        const uint8_t* row = few.rows.data() + y * few.stride;
+        const size_t i = c.bits == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
+        ASSERT_LT(4 * i, few.table.size());
+        const auto want = colourOf(x, y);
+        ASSERT_EQ(few.table[4 * i], want[0]) << x << "," << y;
+        ASSERT_EQ(few.table[4 * i + 1], want[1]) << x << "," << y;
+        ASSERT_EQ(few.table[4 * i + 2], want[2]) << x << "," << y;
+      }
+  }
+  FewColours few;
+  EXPECT_FALSE(PackFewColours(nullptr, 12, 4, 1, few));
+  const uint8_t pixel[4] = {1, 2, 3, 0};
+  EXPECT_FALSE(PackFewColours(pixel, 4, 0, 1, few));
+  EXPECT_FALSE(PackFewColours(pixel, 2, 1, 1, few)) << "a stride shorter than a row";
 }
 
 std::vector<uint8_t> Header(int32_t width, int32_t height, uint16_t bits, uint32_t used,

@@ -215,7 +215,9 @@ TEST_F(PrintImage, WithoutAPrintablePictureNothingIsPrinted) {
   Title("imgprint-nothing");
   EXPECT_THROW(image_->PrintImage(0, 0, 100, 100), ErrorInvalid);
   EXPECT_FALSE(gui::Printer().Printing());
-  SetPicture(24, kQuadrants);
+  // A picture only the codec library packs (a 24-bit one of few colours
+  // the control packs itself).
+  SetPicture(32, kQuadrants);
   SetLibraryName(Library::Codec, "imgfake_codec.dll");  // it cannot pack the picture
   EXPECT_THROW(image_->PrintImage(0, 0, 100, 100), ErrorInvalid);
   EXPECT_FALSE(gui::Printer().Printing());

@@ -154,6 +154,30 @@ TEST(ConvertDepth, ColoursInTheTargetPaletteSurviveExactly) {
     }
 }
 
+TEST(ConvertDepth, IndexedPicturesExpandToTheirPaletteColours) {
+  // Widths on and off whole bytes of one-bit pixels; a short palette leaves
+  // the indices past it black.
+  for (int bits : {1, 4, 8}) {
+    for (uint32_t width : {1u, 8u, 13u, 24u, 31u}) {
+      Picture src;
+      ASSERT_TRUE(src.Allocate(width, 3, bits));
+      const int colours = 1 << bits;
+      for (int i = 0; i < colours - (bits == 1 ? 0 : 1); ++i)
+        src.palette.push_back({uint8_t(i * 7 + 1), uint8_t(255 - i), uint8_t(i * 3)});
+      for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < width; ++x) src.SetIndex(x, y, int((x * 5 + y * 3) % uint32_t(colours)));
+      const Picture out = ConvertDepth(src, 24, false);
+      ASSERT_EQ(out.bits, 24);
+      for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+          const size_t i = size_t(src.Index(x, y));
+          const Rgb want = i < src.palette.size() ? src.palette[i] : Rgb{0, 0, 0};
+          ASSERT_TRUE(out.At(x, y) == want) << bits << " bits, width " << width << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(ConvertDepth, DitheringKeepsTheAverageBrightness) {
   Picture grey;
   grey.Allocate(64, 64, 24);
