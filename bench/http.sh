@@ -38,7 +38,7 @@ hz=$(getconf CLK_TCK)
 
 RAW="$BUILD/bench/http_raw.exe"
 mkdir -p "$BUILD/bench"
-i686-w64-mingw32-g++-posix -O2 -static -o "$RAW" "$ROOT/bench/http_raw.cpp" -lws2_32
+i686-w64-mingw32-g++-posix -O2 -static -I"$ROOT" -o "$RAW" "$ROOT/bench/http_raw.cpp" -lws2_32
 
 # One download's wall and processor seconds; the Wine side's processor
 # time counts the program and the Wine server (which carries its socket

@@ -8,22 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/cpu_time.h"
 #include "inet/errors.h"
 #include "inet/httpclient.h"
 #include "inet/unit.h"
-
-namespace {
-
-double CpuSeconds() {
-  FILETIME created, exited, kernel, user;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  auto seconds = [](const FILETIME& t) {
-    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e7;
-  };
-  return seconds(kernel) + seconds(user);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -44,7 +32,7 @@ int main(int argc, char** argv) {
     }
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
-    double cpu0 = CpuSeconds();
+    double cpu0 = bench::CpuSeconds();
     QueryPerformanceCounter(&start);
     std::string status;
     try {
@@ -55,7 +43,7 @@ int main(int argc, char** argv) {
       rc = 1;
     }
     QueryPerformanceCounter(&end);
-    double cpu = CpuSeconds() - cpu0;
+    double cpu = bench::CpuSeconds() - cpu0;
     double wall = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
     std::printf("%s %u %.3f %.3f\n", status.c_str(), static_cast<unsigned>(client.ResponseBody.Size()),
                 wall, cpu);

@@ -11,18 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-double CpuSeconds() {
-  FILETIME created, exited, kernel, user;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  auto seconds = [](const FILETIME& t) {
-    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e7;
-  };
-  return seconds(kernel) + seconds(user);
-}
-
-}  // namespace
+#include "bench/cpu_time.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -33,7 +22,7 @@ int main(int argc, char** argv) {
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 1;
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);
-  const double cpu0 = CpuSeconds();
+  const double cpu0 = bench::CpuSeconds();
   QueryPerformanceCounter(&start);
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in address = {};
@@ -54,7 +43,7 @@ int main(int argc, char** argv) {
   }
   closesocket(s);
   QueryPerformanceCounter(&end);
-  const double cpu = CpuSeconds() - cpu0;
+  const double cpu = bench::CpuSeconds() - cpu0;
   std::printf("%u %.3f %.3f\n", static_cast<unsigned>(received),
               static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart, cpu);
   WSACleanup();

@@ -14,7 +14,9 @@
 
 #include "outside/virtualscanner/chart.h"
 #include "outside/virtualscanner/page_render.h"
+#include "bench/scan_pages.h"
 #include "scanner/tolk_api.h"
+#include "win/files.h"
 
 namespace {
 
@@ -35,30 +37,12 @@ double PeakMegabytes() {
   return pmc.PeakPagefileUsage / (1024.0 * 1024.0);
 }
 
-std::string WindowsFile(const char* name) {
-  char dir[MAX_PATH] = {};
-  GetWindowsDirectoryA(dir, sizeof dir);
-  std::string path = dir;
-  if (path.back() != '\\') path += '\\';
-  return path + name;
-}
-
-int g_pages = 0, g_empty = 0;
-void __stdcall TakePage(uint32_t bitmap) {
-  if (!bitmap) {
-    ++g_empty;
-    return;
-  }
-  ++g_pages;
-  DeleteObject(reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(bitmap)));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const int pages = argc > 1 ? std::atoi(argv[1]) : 10;
-  CopyFileA("VirtualScanner.ds", WindowsFile("twain_32\\sane.ds").c_str(), FALSE);
-  const std::string profile = WindowsFile("VirtualScanner.ini");
+  CopyFileA("VirtualScanner.ds", win::WindowsFile("twain_32\\sane.ds").c_str(), FALSE);
+  const std::string profile = win::WindowsFile("VirtualScanner.ini");
   std::ofstream(profile, std::ios::binary) << "[Scanner]\r\nFeeder=1\r\nPages=" << pages
                                            << "\r\nPhysicalWidth=8.27\r\nPhysicalHeight=11.69\r\n";
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, "VirtualScanner.ini");
@@ -93,18 +77,18 @@ int main(int argc, char** argv) {
       std::printf("TolkTW32.dll or its ordinal 3 is missing\n");
       return 1;
     }
-    g_pages = g_empty = 0;
+    bench::g_pages = bench::g_empty = 0;
     const double s0 = Now();
     scan(1, 0, 0, 9999, 0, 9999, m.bitDepth, m.pixelType, 0, kDpi, 0, 1, 0, 0, 0, kA4Width, kA4Height, 0, nullptr,
-         &TakePage);
+         &bench::TakePage);
     const double total = Now() - s0;
     FreeLibrary(lib);
-    if (g_pages != pages || g_empty) {
-      std::printf("%s: %d pages, %d empty (expected %d)\n", m.name, g_pages, g_empty, pages);
+    if (bench::g_pages != pages || bench::g_empty) {
+      std::printf("%s: %d pages, %d empty (expected %d)\n", m.name, bench::g_pages, bench::g_empty, pages);
       status = 1;
     }
     const double share = total > 0 ? (total - render) / total : 0;
-    std::printf("%-16s %10.2f %10.2f %10.2f %11.0f%% %10.1f\n", m.name, total, render, g_pages / total,
+    std::printf("%-16s %10.2f %10.2f %10.2f %11.0f%% %10.1f\n", m.name, total, render, bench::g_pages / total,
                 100.0 * share, PeakMegabytes());
     std::printf("%-16s scan time / render time = %.2f\n", "", render > 0 ? total / render : 0);
   }

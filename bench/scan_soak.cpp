@@ -13,7 +13,9 @@
 #include <fstream>
 #include <string>
 
+#include "bench/scan_pages.h"
 #include "scanner/tolk_api.h"
+#include "win/files.h"
 
 namespace {
 
@@ -30,24 +32,6 @@ PROCESS_MEMORY_COUNTERS Counters() {
 double PrivateMegabytes() { return Counters().PagefileUsage / (1024.0 * 1024.0); }
 double WorkingSetMegabytes() { return Counters().WorkingSetSize / (1024.0 * 1024.0); }
 
-std::string WindowsFile(const char* name) {
-  char dir[MAX_PATH] = {};
-  GetWindowsDirectoryA(dir, sizeof dir);
-  std::string path = dir;
-  if (path.back() != '\\') path += '\\';
-  return path + name;
-}
-
-int g_pages = 0, g_empty = 0;
-void __stdcall TakePage(uint32_t bitmap) {
-  if (!bitmap) {
-    ++g_empty;
-    return;
-  }
-  ++g_pages;
-  DeleteObject(reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(bitmap)));
-}
-
 tolk::TolkScanToDibProc Bind(HMODULE lib) {
   return lib ? reinterpret_cast<tolk::TolkScanToDibProc>(GetProcAddress(lib, MAKEINTRESOURCEA(tolk::kOrdScanToDib)))
              : nullptr;
@@ -59,9 +43,9 @@ int main(int argc, char** argv) {
   const int copies = argc > 1 ? std::atoi(argv[1]) : 50;
   const int dpi = argc > 2 ? std::atoi(argv[2]) : 150;
   const bool once = argc > 3 && std::strcmp(argv[3], "once") == 0;
-  CreateDirectoryA(WindowsFile("twain_32").c_str(), nullptr);
-  CopyFileA("VirtualScanner.ds", WindowsFile("twain_32\\sane.ds").c_str(), FALSE);
-  const std::string profile = WindowsFile("VirtualScanner.ini");
+  CreateDirectoryA(win::WindowsFile("twain_32").c_str(), nullptr);
+  CopyFileA("VirtualScanner.ds", win::WindowsFile("twain_32\\sane.ds").c_str(), FALSE);
+  const std::string profile = win::WindowsFile("VirtualScanner.ini");
   std::ofstream(profile, std::ios::binary) << "[Scanner]\r\nPhysicalWidth=8.27\r\nPhysicalHeight=11.69\r\n";
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, "VirtualScanner.ini");
 
@@ -79,7 +63,7 @@ int main(int argc, char** argv) {
       std::printf("TolkTW32.dll or its ordinal 3 is missing\n");
       return 1;
     }
-    scan(1, 0, 0, 9999, 0, 9999, 24, 2, 0, dpi, 0, 0, 0, 0, 0, kA4Width, kA4Height, 0, nullptr, &TakePage);
+    scan(1, 0, 0, 9999, 0, 9999, 24, 2, 0, dpi, 0, 0, 0, 0, 0, kA4Width, kA4Height, 0, nullptr, &bench::TakePage);
     if (!once) FreeLibrary(lib);
     const double now = PrivateMegabytes();
     if (copy == 5) atFive = now;
@@ -87,8 +71,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   if (once) FreeLibrary(kept);
-  if (g_pages != copies || g_empty) {
-    std::printf("%d pages, %d empty (expected %d)\n", g_pages, g_empty, copies);
+  if (bench::g_pages != copies || bench::g_empty) {
+    std::printf("%d pages, %d empty (expected %d)\n", bench::g_pages, bench::g_empty, copies);
     status = 1;
   }
   if (copies > 5) {

@@ -23,10 +23,4 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
 }
 
-std::string WindowsFolder() {
-  wchar_t buf[MAX_PATH];
-  UINT n = ::GetWindowsDirectoryW(buf, MAX_PATH);
-  return Narrow(std::wstring_view(buf, n < MAX_PATH ? n : 0));
-}
-
 }  // namespace gui

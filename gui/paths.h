@@ -10,8 +10,7 @@ namespace gui {
 std::string ProgramPath();
 // Folder of the program file, ending in a backslash.
 std::string ProgramFolder();
-// The Windows folder (where bare profile file names resolve), no trailing backslash.
-std::string WindowsFolder();
 using win::FileExists;
+using win::WindowsFolder;
 
 }  // namespace gui

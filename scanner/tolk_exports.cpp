@@ -9,6 +9,7 @@
 #include "scanner/capability_report.h"
 #include "scanner/tolk_api.h"
 #include "scanner/tolk_twain.h"
+#include "win/files.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ tolk::TTolkTWAIN& Session() {
   return g_twain;
 }
 
-void DeleteWindowsFile(const char* name) { DeleteFileA(tolk::WindowsFilePath(name).c_str()); }
+void DeleteWindowsFile(const char* name) { DeleteFileA(win::WindowsFile(name).c_str()); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "scanner/dib_layout.h"
 #include "scanner/tolk_graphics.h"
 #include "win/handles.h"
+#include "win/files.h"
 
 namespace tolk {
 
@@ -99,14 +100,6 @@ HINSTANCE ThisModule() {
 
 }  // namespace
 
-std::string WindowsFilePath(const char* name) {
-  char dir[MAX_PATH + 1] = {};
-  const UINT n = GetWindowsDirectoryA(dir, sizeof dir);
-  std::string path(dir, n < sizeof dir ? n : 0);
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path + name;
-}
-
 // --- container ---------------------------------------------------------------
 
 class TTolkTWAIN::Container {
@@ -145,7 +138,7 @@ void TTolkTWAIN::Startup(bool openAtOnce) {
   }
   twainAvailable_ = LoadSourceManager();
   if (!twainAvailable_) return;
-  if (module_) KeepDataSourcesLoaded(WindowsFilePath("twain_32"), 2);
+  if (module_) KeepDataSourcesLoaded(win::WindowsFile("twain_32"), 2);
   InitAppIdentity();
   if (OpenSourceManager() && openAtOnce && state_ == kManagerOpen) sourceOpened_ = OpenSource();
 }
@@ -195,7 +188,7 @@ bool TTolkTWAIN::LoadSourceManager() {
     state_ = kManagerLoaded;
     return true;
   }
-  const std::string path = options_.managerPath.empty() ? WindowsFilePath("TWAIN_32.DLL") : options_.managerPath;
+  const std::string path = options_.managerPath.empty() ? win::WindowsFile("TWAIN_32.DLL") : options_.managerPath;
   module_ = LoadLibraryA(path.c_str());
   if (!module_) return false;
   entry_ = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(module_, "DSM_Entry"));

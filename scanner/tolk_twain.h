@@ -41,8 +41,6 @@ struct SessionOptions {
 // whether they succeeded.
 enum class DsmResult : uint8_t { kFailed, kSucceeded };
 
-// "<Windows directory>\<name>" with one separator.
-std::string WindowsFilePath(const char* name);
 
 class TTolkTWAIN {
  public:

@@ -41,15 +41,10 @@
 #include "gui/speedbutton.h"
 #include "gui/spinedit.h"
 #include "image/multiimage.h"
+#include "win/files.h"
 
 namespace copier {
 namespace {
-
-std::string WindowsFile(const char* name) {
-  char dir[MAX_PATH];
-  GetWindowsDirectoryA(dir, MAX_PATH);
-  return std::string(dir) + "\\" + name;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -58,9 +53,9 @@ std::string ReadFile(const std::string& path) {
 
 // The virtual scanner's profile; installs the freshly built data source.
 void WriteProfile(const std::string& text) {
-  CreateDirectoryA(WindowsFile("twain_32").c_str(), nullptr);
-  CopyFileA("VirtualScanner.ds", WindowsFile("twain_32\\sane.ds").c_str(), FALSE);
-  const std::string path = WindowsFile("VirtualScanner.ini");
+  CreateDirectoryA(win::WindowsFile("twain_32").c_str(), nullptr);
+  CopyFileA("VirtualScanner.ds", win::WindowsFile("twain_32\\sane.ds").c_str(), FALSE);
+  const std::string path = win::WindowsFile("VirtualScanner.ini");
   DeleteFileA(path.c_str());
   if (!text.empty()) std::ofstream(path, std::ios::binary) << text;
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, "VirtualScanner.ini");

@@ -16,17 +16,10 @@
 #include <vector>
 
 #include "scanner/tolk_api.h"
+#include "win/files.h"
 
 namespace tolk {
 namespace {
-
-std::string WindowsFile(const char* name) {
-  char dir[MAX_PATH] = {};
-  GetWindowsDirectoryA(dir, sizeof dir);
-  std::string path = dir;
-  if (path.back() != '\\') path += '\\';
-  return path + name;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -50,11 +43,11 @@ std::string Golden(const std::string& name) {
 void WriteProfile(const std::string& text) {
   static bool installed = false;
   if (!installed) {
-    CreateDirectoryA(WindowsFile("twain_32").c_str(), nullptr);
-    CopyFileA("VirtualScanner.ds", WindowsFile("twain_32\\sane.ds").c_str(), FALSE);
+    CreateDirectoryA(win::WindowsFile("twain_32").c_str(), nullptr);
+    CopyFileA("VirtualScanner.ds", win::WindowsFile("twain_32\\sane.ds").c_str(), FALSE);
     installed = true;
   }
-  const std::string path = WindowsFile("VirtualScanner.ini");
+  const std::string path = win::WindowsFile("VirtualScanner.ini");
   DeleteFileA(path.c_str());
   if (!text.empty()) std::ofstream(path, std::ios::binary) << text;
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, "VirtualScanner.ini");
@@ -138,8 +131,8 @@ class ExportsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteProfile("");
-    DeleteFileA(WindowsFile("TolkTWCP.INI").c_str());
-    DeleteFileA(WindowsFile("TolkTWSC.INI").c_str());
+    DeleteFileA(win::WindowsFile("TolkTWCP.INI").c_str());
+    DeleteFileA(win::WindowsFile("TolkTWSC.INI").c_str());
     g_pages.clear();
     MSG stale;
     while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) {
@@ -148,8 +141,8 @@ class ExportsTest : public ::testing::Test {
   void TearDown() override {
     FreePages();
     WriteProfile("");
-    DeleteFileA(WindowsFile("TolkTWCP.INI").c_str());
-    DeleteFileA(WindowsFile("TolkTWSC.INI").c_str());
+    DeleteFileA(win::WindowsFile("TolkTWCP.INI").c_str());
+    DeleteFileA(win::WindowsFile("TolkTWSC.INI").c_str());
   }
 };
 
@@ -172,7 +165,7 @@ TEST_F(ExportsTest, TheSessionOpensAtTheFirstCallAndClosesWithTheLibrary) {
     ASSERT_TRUE(lib.Module());
     // Loading alone (the loader's notification) leaves TWAIN alone.
     EXPECT_EQ(GetModuleHandleA("twain_32.dll"), nullptr);
-    EXPECT_FALSE(Exists(WindowsFile("TolkTWCP.INI")));
+    EXPECT_FALSE(Exists(win::WindowsFile("TolkTWCP.INI")));
     EXPECT_EQ(lib.ScannerName(), "Virtual Scanner");
     EXPECT_NE(GetModuleHandleA("twain_32.dll"), nullptr);
   }
@@ -208,8 +201,8 @@ TEST_F(ExportsTest, CapabilityReportAndScannerListMatchTheGoldenFiles) {
       ASSERT_TRUE(lib.getCaps);
       lib.getCaps();
     }
-    const std::string report = ReadFile(WindowsFile("TolkTWCP.INI"));
-    const std::string list = ReadFile(WindowsFile("TolkTWSC.INI"));
+    const std::string report = ReadFile(win::WindowsFile("TolkTWCP.INI"));
+    const std::string list = ReadFile(win::WindowsFile("TolkTWSC.INI"));
     EXPECT_EQ(report, Golden(std::string("report_") + c.name + ".ini")) << c.name;
     EXPECT_EQ(list, Golden(std::string("list_") + c.name + ".ini")) << c.name;
   }
@@ -217,10 +210,10 @@ TEST_F(ExportsTest, CapabilityReportAndScannerListMatchTheGoldenFiles) {
 
 TEST_F(ExportsTest, ScannersListIsRewrittenWithTheDefaultScannerSection) {
   WriteProfile("[Scanner]\r\nDevices=2\r\n");
-  std::ofstream(WindowsFile("TolkTWSC.INI"), std::ios::binary) << "[Scanners Available]\r\n7=Stale\r\n";
+  std::ofstream(win::WindowsFile("TolkTWSC.INI"), std::ios::binary) << "[Scanners Available]\r\n7=Stale\r\n";
   Library lib;
   lib.getScannersList();
-  const std::string list = ReadFile(WindowsFile("TolkTWSC.INI"));
+  const std::string list = ReadFile(win::WindowsFile("TolkTWSC.INI"));
   EXPECT_EQ(list.find("Stale"), std::string::npos);
   EXPECT_NE(list.find("1=Virtual Scanner\r\n2=Virtual Scanner 2\r\n"), std::string::npos) << list;
   char name[64] = {};
@@ -723,12 +716,12 @@ TEST(ExitHost, ExitsWithoutFreeingTheLibrary) {
 
 TEST(TmpHost, ExportsDoNothingButDeleteTheirFiles) {
   if (!std::getenv("SCANNER_TMP_HOST")) GTEST_SKIP() << "runs inside the tmp-named copy only";
-  std::ofstream(WindowsFile("TolkTWCP.INI")) << "[Default Scanner]\n";
-  std::ofstream(WindowsFile("TolkTWSC.INI")) << "[Scanners Available]\n";
+  std::ofstream(win::WindowsFile("TolkTWCP.INI")) << "[Default Scanner]\n";
+  std::ofstream(win::WindowsFile("TolkTWSC.INI")) << "[Scanners Available]\n";
   Library lib;
   lib.getCaps();
-  EXPECT_FALSE(Exists(WindowsFile("TolkTWCP.INI")));
-  EXPECT_FALSE(Exists(WindowsFile("TolkTWSC.INI")));
+  EXPECT_FALSE(Exists(win::WindowsFile("TolkTWCP.INI")));
+  EXPECT_FALSE(Exists(win::WindowsFile("TolkTWSC.INI")));
   EXPECT_EQ(lib.setSource(1), kNoTwain);
   EXPECT_EQ(lib.setSourceTWAIN(), kNoTwain);
   char name[kScannerNameSize];

@@ -14,6 +14,7 @@
 #include "scanner/tolk_twain.h"
 #include "tests/scanner/dib_fixture.h"
 #include "tests/scanner/fake_source_manager.h"
+#include "win/files.h"
 
 namespace tolk {
 namespace {
@@ -38,13 +39,13 @@ class WinIniKey {
 };
 
 void RemoveReportFiles() {
-  DeleteFileA(WindowsFilePath(kReportFile).c_str());
-  DeleteFileA(WindowsFilePath(kScannerListFile).c_str());
+  DeleteFileA(win::WindowsFile(kReportFile).c_str());
+  DeleteFileA(win::WindowsFile(kScannerListFile).c_str());
 }
 
 std::string ReadWindowsFile(const char* name) {
   std::string text;
-  HANDLE f = CreateFileA(WindowsFilePath(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+  HANDLE f = CreateFileA(win::WindowsFile(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                          nullptr);
   if (f == INVALID_HANDLE_VALUE) return text;
   char buf[4096];
@@ -150,7 +151,7 @@ TEST_F(SessionTest, MissingManagerOrEntryOrTmpHostLeavesTwainUnavailable) {
 }
 
 TEST_F(SessionTest, TheRealManagerPathHasOneSeparator) {
-  const std::string path = WindowsFilePath("TWAIN_32.DLL");
+  const std::string path = win::WindowsFile("TWAIN_32.DLL");
   EXPECT_EQ(path.find("\\\\"), std::string::npos) << path;
   EXPECT_EQ(path.substr(path.size() - 13), "\\TWAIN_32.DLL");
 }

@@ -4,23 +4,17 @@
 #include <cstring>
 #include <fstream>
 
+#include "win/files.h"
+
 namespace vstest {
 namespace {
-
-std::string WindowsFile(const char* name) {
-  char dir[MAX_PATH];
-  GetWindowsDirectoryA(dir, sizeof dir);
-  std::string path = dir;
-  if (path.back() != '\\') path += '\\';
-  return path + name;
-}
 
 // The data source built beside this program replaces the installed one, so
 // the tests always run the current build.
 struct InstallSource {
   InstallSource() {
-    CreateDirectoryA(WindowsFile("twain_32").c_str(), nullptr);
-    CopyFileA("VirtualScanner.ds", WindowsFile("twain_32\\sane.ds").c_str(), FALSE);
+    CreateDirectoryA(win::WindowsFile("twain_32").c_str(), nullptr);
+    CopyFileA("VirtualScanner.ds", win::WindowsFile("twain_32\\sane.ds").c_str(), FALSE);
   }
 } g_install;
 
@@ -46,14 +40,14 @@ size_t SizeOf(uint16_t type) {
 }  // namespace
 
 void WriteProfile(const std::string& text) {
-  const std::string path = WindowsFile("VirtualScanner.ini");
+  const std::string path = win::WindowsFile("VirtualScanner.ini");
   DeleteFileA(path.c_str());
   if (!text.empty()) std::ofstream(path, std::ios::binary) << text;
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, "VirtualScanner.ini");  // no stale cache
 }
 
 TwainApp::TwainApp() {
-  module_ = LoadLibraryA(WindowsFile("twain_32.dll").c_str());
+  module_ = LoadLibraryA(win::WindowsFile("twain_32.dll").c_str());
   if (module_) entry_ = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(module_, "DSM_Entry"));
   window_ = CreateWindowExA(0, "STATIC", "virtual scanner test", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
                             nullptr, GetModuleHandleA(nullptr), nullptr);
