@@ -1,5 +1,5 @@
 # Platform-free part of the shared form library: the URL opener's rules.
-add_library(native_formlib STATIC ${TREVALEX_ROOT}/formlib/browsercommand.cpp)
+native_library(native_formlib DIR formlib SOURCES browsercommand.cpp)
 target_link_libraries(native_formlib PUBLIC native_inet)
 # The news banner's rules.
-add_library(native_formlib_newsrules STATIC ${TREVALEX_ROOT}/formlib/newsrules.cpp)
+native_library(native_formlib_newsrules DIR formlib SOURCES newsrules.cpp)

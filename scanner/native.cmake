@@ -1,6 +1,3 @@
 # Portable core of the scanner library: capability values and containers,
 # the report rules, DIB layout and page arithmetic.
-add_library(native_scanner STATIC
-  ${TREVALEX_ROOT}/scanner/capability_values.cpp
-  ${TREVALEX_ROOT}/scanner/capability_report.cpp
-  ${TREVALEX_ROOT}/scanner/dib_layout.cpp)
+native_library(native_scanner DIR scanner SOURCES capability_values.cpp capability_report.cpp dib_layout.cpp)

@@ -9,18 +9,10 @@
 #include <vector>
 
 #include "comms/dispatcher.h"
-#include "comms/unit.h"
 
 using namespace comms;
 
 namespace {
-
-class SuiteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { UnitStartup(); }
-  void TearDown() override { UnitShutdown(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SuiteEnvironment);
 
 // A device that answers reads from a script: each step is either bytes or a
 // failure code.

@@ -12,7 +12,6 @@
 
 #include "comms/device_socket.h"
 #include "comms/error_text.h"
-#include "comms/unit.h"
 #include "comms/winsock_dispatcher.h"
 #include "gui/application.h"
 #include "tests/comms/net_harness.h"
@@ -24,13 +23,6 @@ using comms_test::OwnerWindow;
 using comms_test::PumpUntil;
 
 namespace {
-
-class SuiteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { UnitStartup(); }
-  void TearDown() override { UnitShutdown(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SuiteEnvironment);
 
 const std::string kGreeting = "hi\xffthere\r\n";
 

@@ -31,17 +31,9 @@
 #include "inet/ftpclient.h"
 #include "inet/httpclient.h"
 #include "inet/timer.h"
-#include "inet/unit.h"
 
 namespace formlib {
 namespace {
-
-class InetEnvironment : public testing::Environment {
- public:
-  void SetUp() override { inet::UnitStartup(); }
-  void TearDown() override { inet::UnitShutdown(); }
-};
-testing::Environment* const environment = testing::AddGlobalTestEnvironment(new InetEnvironment);
 
 const std::string kHost = "127.0.0.1:" + std::to_string(DOWNLOAD_PORT);
 // A port on which nothing listens.

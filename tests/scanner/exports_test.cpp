@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "scanner/tolk_api.h"
+#include "tests/scanner/winini_key.h"
 #include "win/files.h"
 
 namespace tolk {
@@ -52,15 +53,6 @@ void WriteProfile(const std::string& text) {
   if (!text.empty()) std::ofstream(path, std::ios::binary) << text;
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, "VirtualScanner.ini");
 }
-
-class WinIniKey {
- public:
-  WinIniKey(const char* key, const char* value) : key_(key) { WriteProfileStringA("TolkTWAIN", key, value); }
-  ~WinIniKey() { WriteProfileStringA("TolkTWAIN", key_, nullptr); }
-
- private:
-  const char* key_;
-};
 
 // One load of the library with its six exports bound by ordinal.
 class Library {

@@ -14,6 +14,7 @@
 #include "scanner/tolk_twain.h"
 #include "tests/scanner/dib_fixture.h"
 #include "tests/scanner/fake_source_manager.h"
+#include "tests/scanner/winini_key.h"
 #include "win/files.h"
 
 namespace tolk {
@@ -27,16 +28,6 @@ SessionOptions Injected() {
   o.injectedEntry = &FakeSourceManager::Entry;
   return o;
 }
-
-// WIN.INI [TolkTWAIN] keys set for one test and removed after it.
-class WinIniKey {
- public:
-  WinIniKey(const char* key, const char* value) : key_(key) { WriteProfileStringA("TolkTWAIN", key, value); }
-  ~WinIniKey() { WriteProfileStringA("TolkTWAIN", key_, nullptr); }
-
- private:
-  const char* key_;
-};
 
 void RemoveReportFiles() {
   DeleteFileA(win::WindowsFile(kReportFile).c_str());
