@@ -277,6 +277,17 @@ TEST_F(Transfers, MalformedDibDeclaresMoreThanItsBlockHolds) {
 
 HWND FindDialog() { return FindWindowA("VirtualScannerDialog", "Virtual Scanner"); }
 
+// Presses Scan in the source's dialog and takes the one page it gives.
+void ScanThroughDialog(TwainApp& app, HWND dialog) {
+  PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  ASSERT_EQ(MSG_XFERREADY, app.WaitEvent());
+  std::vector<uint8_t> dib;
+  ASSERT_EQ(TWRC_XFERDONE, app.NativeXfer(dib));
+  TW_UINT16 count = 9;
+  ASSERT_EQ(TWRC_SUCCESS, app.EndXfer(count));
+  EXPECT_EQ(0, count);
+}
+
 TEST_F(Transfers, DialogScanAndCancelCanBeDriven) {
   Open("");
   SetFrame(*app_, 0, 0, 1, 1);
@@ -294,13 +305,7 @@ TEST_F(Transfers, DialogScanAndCancelCanBeDriven) {
   TW_EVENT e{&m, MSG_NULL};
   EXPECT_EQ(TWRC_NOTDSEVENT, app_->Source(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &e));
 
-  PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-  ASSERT_EQ(MSG_XFERREADY, app_->WaitEvent());
-  std::vector<uint8_t> dib;
-  ASSERT_EQ(TWRC_XFERDONE, app_->NativeXfer(dib));
-  TW_UINT16 count = 9;
-  ASSERT_EQ(TWRC_SUCCESS, app_->EndXfer(count));
-  EXPECT_EQ(0, count);
+  ASSERT_NO_FATAL_FAILURE(ScanThroughDialog(*app_, dialog));
 
   // The dialog stays up for the next page; Cancel asks to be closed.
   PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
@@ -336,13 +341,7 @@ TEST_F(Transfers, ADialogThatCannotBeHiddenEnablesWithCheckStatus) {
   HWND dialog = FindDialog();
   ASSERT_NE(nullptr, dialog);
   EXPECT_EQ(MSG_NULL, app_->WaitEvent(300)) << "no page before Scan is pressed";
-  PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-  ASSERT_EQ(MSG_XFERREADY, app_->WaitEvent());
-  std::vector<uint8_t> dib;
-  ASSERT_EQ(TWRC_XFERDONE, app_->NativeXfer(dib));
-  TW_UINT16 count = 9;
-  ASSERT_EQ(TWRC_SUCCESS, app_->EndXfer(count));
-  EXPECT_EQ(0, count);
+  ASSERT_NO_FATAL_FAILURE(ScanThroughDialog(*app_, dialog));
   EXPECT_EQ(TWRC_SUCCESS, app_->Disable());
   EXPECT_FALSE(IsWindow(dialog));
 }
