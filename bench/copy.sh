@@ -12,15 +12,8 @@
 # trace (TREVALEX_TRACE). Needs a build prepared by scripts/setup.
 #   bench/copy.sh             MODES="bw grey colour" PAGES="10 30" RUNS=1
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-source "$ROOT/scripts/lib/env.sh"
-[ -f "$BUILD/display.env" ] && source "$BUILD/display.env" && export DISPLAY
-BIN="$BUILD/bin"
-[ -f "$BIN/Trevalex.exe" ] || { echo "no $BIN/Trevalex.exe: build first (scripts/setup)" >&2; exit 1; }
-
-CXX=i686-w64-mingw32-g++-posix
-OUT="$BUILD/bench"
-mkdir -p "$OUT"
+source "$(dirname "$0")/lib.sh"
+bench_prepared
 $CXX -O2 -static -o "$OUT/copy_driver.exe" "$ROOT/bench/copy_driver.cpp" -lgdi32
 $CXX -O2 -std=c++17 -static -I"$ROOT" -o "$OUT/copy_print.exe" "$ROOT/bench/copy_print.cpp" \
   "$ROOT/copier/copylayout.cpp" "$ROOT/copier/capsreport.cpp" "$ROOT/copier/profile.cpp" \

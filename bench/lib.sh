@@ -11,3 +11,14 @@ bench_start() {
   wineserver -p 2>/dev/null || true
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
+
+# bench_prepared: for the benches that run the built copier itself. Sets
+# BIN (the build's programs; Trevalex.exe must be there), CXX (the cross
+# compiler for the small bench programs) and OUT (where they are built).
+bench_prepared() {
+  BIN="$BUILD/bin"
+  [ -f "$BIN/Trevalex.exe" ] || { echo "no $BIN/Trevalex.exe: build first (scripts/setup)" >&2; exit 1; }
+  CXX=i686-w64-mingw32-g++-posix
+  OUT="$BUILD/bench"
+  mkdir -p "$OUT"
+}

@@ -9,15 +9,8 @@
 # scripts/setup. Not part of the tests.
 #   bench/startup.sh            RUNS=n sets the timed runs (default 15)
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-source "$ROOT/scripts/lib/env.sh"
-[ -f "$BUILD/display.env" ] && source "$BUILD/display.env" && export DISPLAY
-BIN="$BUILD/bin"
-[ -f "$BIN/Trevalex.exe" ] || { echo "no $BIN/Trevalex.exe: build first (scripts/setup)" >&2; exit 1; }
-
-CXX=i686-w64-mingw32-g++-posix
-OUT="$BUILD/bench"
-mkdir -p "$OUT"
+source "$(dirname "$0")/lib.sh"
+bench_prepared
 $CXX -O2 -municode -static -o "$OUT/startup_wait.exe" "$ROOT/bench/startup_wait.cpp"
 $CXX -O2 -mwindows -static -o "$BIN/startup_empty.exe" "$ROOT/bench/startup_empty.cpp"
 $CXX -O2 -mwindows -static -o "$BIN/startup_window.exe" "$ROOT/bench/startup_window.cpp"
