@@ -10,20 +10,18 @@
 namespace image {
 namespace {
 
-// A memory device context holding a bitmap (and its palette) for one paint;
-// the palette is realised in the target too.
+// The control's memory device context holding a bitmap (and its palette)
+// for one paint; the palette is realised in the target too. The bitmap
+// and palette are selected out again when the paint is done.
 class MemoryDc {
  public:
-  MemoryDc(HDC target, HBITMAP bmp, HPALETTE palette)
-      : mem_(target, bmp), memPalette_(Checked(mem_.Get()), palette), targetPalette_(target, palette, true) {}
-  HDC Get() const { return mem_.Get(); }
+  MemoryDc(HDC mem, HDC target, HBITMAP bmp, HPALETTE palette)
+      : mem_(mem), bitmap_(mem, bmp), memPalette_(mem, palette), targetPalette_(target, palette, true) {}
+  HDC Get() const { return mem_; }
 
  private:
-  static HDC Checked(HDC dc) {
-    if (!dc) throw EOutOfResources();
-    return dc;
-  }
-  win::BitmapDc mem_;
+  HDC mem_;
+  win::SelectGuard bitmap_;
   win::PaletteGuard memPalette_;
   win::PaletteGuard targetPalette_;
 };
@@ -66,7 +64,7 @@ void TPMultiImage::Paint(gui::Canvas& canvas) {
     canvas.FillRect(RECT{0, 0, client.width, client.height}, GetColor());
     drawn = false;
   } else if (stretch_) {
-    MemoryDc mem(dc, picture_.Handle(), picture_.Palette());
+    MemoryDc mem(SourceDc(), dc, picture_.Handle(), picture_.Palette());
     const int oldMode = ::SetStretchBltMode(dc, StretchModeFor(infoBits_, blitMode_));
     ::StretchBlt(dc, 0, 0, client.width, client.height, mem.Get(), 0, 0, bitmap.width, bitmap.height, rop);
     ::SetStretchBltMode(dc, oldMode);
@@ -75,7 +73,7 @@ void TPMultiImage::Paint(gui::Canvas& canvas) {
   } else if (!stretchRatio_ && !scrolling_) {
     area = view::PlainPlacement(bitmap, client, center_);
     FillAroundPicture(canvas, ToRect(area), client.width, client.height);
-    MemoryDc mem(dc, picture_.Handle(), picture_.Palette());
+    MemoryDc mem(SourceDc(), dc, picture_.Handle(), picture_.Palette());
     ::BitBlt(dc, area.left, area.top, bitmap.width, bitmap.height, mem.Get(), 0, 0, rop);
   } else {
     // The bars' strip is kept only where bars can show (fitted pictures
@@ -95,7 +93,7 @@ void TPMultiImage::Paint(gui::Canvas& canvas) {
     // background, not what was on the screen before.
     FillAroundPicture(canvas, visible ? ToRect(area) : RECT{}, client.width - p.strip, client.height - p.strip);
     if (visible) {
-      MemoryDc mem(dc, picture_.Handle(), picture_.Palette());
+      MemoryDc mem(SourceDc(), dc, picture_.Handle(), picture_.Palette());
       const int oldMode = ::SetStretchBltMode(dc, StretchModeFor(infoBits_, blitMode_));
       ::StretchBlt(dc, area.left, area.top, area.width, area.height, mem.Get(), p.source.left, p.source.top,
                    p.source.width, p.source.height, rop);
@@ -109,6 +107,14 @@ void TPMultiImage::Paint(gui::Canvas& canvas) {
   if (onPaintArea && drawn) onPaintArea(this, area.left, area.top, area.width, area.height);
   if (!text_.empty()) DrawOverlayText(canvas, textBack);
   if (onPaint) onPaint(this);
+}
+
+HDC TPMultiImage::SourceDc() {
+  // Made once, compatible with the screen: a scroll repaints many times a
+  // second.
+  if (!sourceDc_) sourceDc_.Reset(::CreateCompatibleDC(nullptr));
+  if (!sourceDc_) throw EOutOfResources();
+  return sourceDc_.Get();
 }
 
 void TPMultiImage::FillAroundPicture(gui::Canvas& canvas, const RECT& dest, int width, int height) {
@@ -138,7 +144,7 @@ void TPMultiImage::PaintGraphic(gui::Canvas& canvas) {
 void TPMultiImage::TilePicture(gui::Canvas& canvas) {
   HDC dc = canvas.Handle();
   const view::Size tile{picture_.Width(), picture_.Height()};
-  MemoryDc mem(dc, picture_.Handle(), picture_.Palette());
+  MemoryDc mem(SourceDc(), dc, picture_.Handle(), picture_.Palette());
   for (const view::Point& p : view::TileOrigins(tile, {Width(), Height()}))
     ::BitBlt(dc, p.x, p.y, tile.width, tile.height, mem.Get(), 0, 0, SRCCOPY);
 }

@@ -346,6 +346,7 @@ class TPMultiImage : public gui::Control {
   void CreateScrollParts();
   void PaintGraphic(gui::Canvas& canvas);
   void TilePicture(gui::Canvas& canvas);
+  HDC SourceDc();  // the memory DC the picture is copied from
   void DrawOverlayText(gui::Canvas& canvas, gui::Color background);
   void FillAroundPicture(gui::Canvas& canvas, const RECT& dest, int width, int height);
   void DrawRubberBand();
@@ -354,6 +355,7 @@ class TPMultiImage : public gui::Control {
 
   std::unique_ptr<gui::ScrollBar> vertBar_, horzBar_;
   std::unique_ptr<gui::Panel> cornerPanel_;
+  win::DcHandle sourceDc_;
   int scrollbarWidth_ = 12;
   bool textShadow_ = false, textTransParent_ = true;
   int textLeft_ = 0, textTop_ = 0, textRotate_ = 0;
