@@ -1,13 +1,14 @@
 #include "scanner/tolk_twain.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "scanner/dib_layout.h"
 #include "scanner/tolk_graphics.h"
-#include "win/handles.h"
 #include "win/files.h"
+#include "win/handles.h"
+#include "win/text.h"
 
 namespace tolk {
 
@@ -82,7 +83,7 @@ void KeepDataSourcesLoaded(const std::string& folder, int depth) {
       if (depth > 0) KeepDataSourcesLoaded(path, depth - 1);
       continue;
     }
-    if (name.size() < 3 || lstrcmpiA(name.c_str() + name.size() - 3, ".ds") != 0) continue;
+    if (name.size() < 3 || !win::EqualsNoCase(std::string_view(name).substr(name.size() - 3), ".ds")) continue;
     HMODULE source = nullptr;
     if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, path.c_str(), &source)) continue;  // kept already
     source = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -131,11 +132,8 @@ void TTolkTWAIN::Startup(bool openAtOnce) {
   }
   const size_t slash = host.find_last_of("\\/");
   std::string base = slash == std::string::npos ? host : host.substr(slash + 1);
-  if (base.size() >= 3) {
-    std::string last = base.substr(base.size() - 3);
-    for (char& c : last) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (last == "tmp") return;  // an installer's helper: stay inactive
-  }
+  // An installer's helper: stay inactive.
+  if (base.size() >= 3 && win::EqualsNoCase(std::string_view(base).substr(base.size() - 3), "tmp")) return;
   twainAvailable_ = LoadSourceManager();
   if (!twainAvailable_) return;
   if (module_) KeepDataSourcesLoaded(win::WindowsFile("twain_32"), 2);
