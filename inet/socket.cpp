@@ -84,11 +84,13 @@ void TmsSocketBase::SetBlockingMode(bool blocking) {
 void TmsSocketBase::StartTimeOut() {
   if (timeCounter_) timeCounter_->Start();
 }
-void TmsSocketBase::StopTimeOut() {
-  if (timeCounter_) timeCounter_->Stop();
-}
 void TmsSocketBase::ResetTimeOut() {
   if (timeCounter_) timeCounter_->Reset();
+}
+void TmsSocketBase::EndTimeOut() {
+  if (!timeCounter_) return;
+  timeCounter_->Stop();
+  timeCounter_->Clear();
 }
 bool TmsSocketBase::TimedOut() const { return timeCounter_ && timeCounter_->TimedOut(); }
 
@@ -162,22 +164,21 @@ void TmsSocket::EndOfPass() {
 }
 
 void TmsSocket::RunTransfer(const std::function<bool()>& finished, const std::function<Pass()>& pass) {
+  // A tick handled in the last pump, or after an error raised inside a
+  // pass, belongs to this transfer: the next one starts clean.
+  struct TimeOutEnd {
+    TmsSocket& socket;
+    ~TimeOutEnd() { socket.EndTimeOut(); }
+  } timeOutEnd{*this};
   StartTimeOut();
   while (!finished()) {
-    if (TimedOut()) {
-      StopTimeOut();
-      throw EmsTimedOutError();
-    }
-    if (StopRequested()) {
-      StopTimeOut();
-      throw EmsCanceledError();
-    }
+    if (TimedOut()) throw EmsTimedOutError();
+    if (StopRequested()) throw EmsCanceledError();
     const Pass done = pass();
     if (done == Pass::Moved || done == Pass::MovedOn) ResetTimeOut();
     if (done == Pass::Waiting) WaitForProgress();
     if (done != Pass::MovedOn) EndOfPass();
   }
-  StopTimeOut();
 }
 
 void TmsSocket::CheckResult(int result) {
@@ -236,7 +237,6 @@ std::string TmsSocket::ReadLine() {
       return Pass::MovedOn;
     }
     if (status == LineBuffer::Status::TooLong) {
-      StopTimeOut();
       throw EmsError("Line too long (more than 2046 bytes) received from the server");
     }
     char* room = readAhead_.PrepareAppend(kReceiveBlock);
@@ -309,7 +309,6 @@ void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t off
     }
     received += result;
     if (length < 0 && static_cast<unsigned long long>(received) > MaxReceiveSize) {
-      StopTimeOut();
       throw EmsError("Response body too large (more than " + std::to_string(MaxReceiveSize) +
                      " bytes)");
     }

@@ -60,8 +60,10 @@ class TmsSocketBase : public gui::Object {
   // a non-blocking socket has a time counter.
   void SetBlockingMode(bool blocking);
   void StartTimeOut();
-  void StopTimeOut();
   void ResetTimeOut();
+  // Stops the counter and forgets a time-out it reached: what one
+  // operation counted never falls on the next.
+  void EndTimeOut();
   bool TimedOut() const;
   [[noreturn]] void RaiseSocketError(int code) const;
   [[noreturn]] void RaiseLastError() const;
@@ -139,8 +141,8 @@ class TmsSocket : public TmsSocketBase {
   };
   // The loop of every transfer, under the time counter. Each pass, in this
   // order: the loop ends once `finished` holds; a time-out is raised; a
-  // stop is raised as a cancel; then `pass` runs. An exception from `pass`
-  // leaves the loop as it is.
+  // stop is raised as a cancel; then `pass` runs. However the loop is left,
+  // an exception from `pass` included, the counter ends with it.
   void RunTransfer(const std::function<bool()>& finished, const std::function<Pass()>& pass);
   // A failed call of a transfer loop: raised unless the loop may go on.
   void CheckResult(int result);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ bool IsPattern(const MemoryStream& s, size_t size) {
     if (s.Data()[i] != static_cast<uint8_t>(i & 0xFF)) return false;
   }
   return true;
+}
+
+// Hands the application its messages for this long.
+void PumpUntilTime(int milliseconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) WaitForMessage(50);
 }
 
 struct Outcome {
@@ -486,4 +493,47 @@ TEST(Sockets, LinesAndStreamsOnARawConnection) {
   EXPECT_EQ(s.ReadLine(), "rest of it");
   EXPECT_FALSE(s.LastLineComplete());
   s.Disconnect();
+}
+
+// A time-out belongs to the operation it fell in. A counter that runs out
+// in the last pump of an operation that still finished, or that is left
+// running by an error raised inside a pass, must not fail the next
+// operation before it even tries.
+TEST(Sockets, ATimeOutNeverFallsOnTheNextOperation) {
+  struct Case {
+    const char* what;
+    // One operation on the fresh connection; what it raises is its own.
+    std::function<void(TmsClientSocket&)> first;
+  } cases[] = {
+      {"a tick due as a send ends",
+       [](TmsClientSocket& s) {
+         // Busy for over a second without pumping: the counter's tick is
+         // due and runs it out in the send's own last pump.
+         Sleep(1200);
+         s.SendLine("GET /zero HTTP/1.1");
+       }},
+      {"an error raised by a handler inside a receive",
+       [](TmsClientSocket& s) {
+         s.SendLine("GET /zero HTTP/1.1");
+         s.SendLine("");
+         s.onTransferProgress = [](gui::Object*, int, int, int) { throw EmsError("handler failed"); };
+         MemoryStream answer;
+         Outcome o = Attempt([&] { s.ReceiveStream(answer, 0, 0); });
+         EXPECT_EQ(o.message, "handler failed");
+         s.onTransferProgress = nullptr;
+         // The program goes on for longer than the time-out.
+         PumpUntilTime(2500);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmsClientSocket s;
+    s.SetTimeOut(1);
+    s.SetHost(kServer);
+    s.Connect();
+    c.first(s);
+    Outcome o = Attempt([&] { s.SendLine(""); });
+    EXPECT_EQ(o.kind, "ok") << o.message;
+    s.Disconnect();
+  }
 }
