@@ -158,9 +158,13 @@ void TmsSocket::WaitForProgress() {
   if (!Blocking()) WaitForMessage(kWaitSlice);
 }
 
-void TmsSocket::EndOfPass() {
-  if (!Blocking()) PumpMessages();
+void TmsSocket::Pause() const {
   if (SleepTime >= 0) Sleep(static_cast<DWORD>(SleepTime));
+}
+
+void TmsSocket::EndOfPass(bool pump) {
+  if (pump && !Blocking()) PumpMessages();
+  Pause();
 }
 
 void TmsSocket::RunTransfer(const std::function<bool()>& finished, const std::function<Pass()>& pass) {
@@ -177,7 +181,8 @@ void TmsSocket::RunTransfer(const std::function<bool()>& finished, const std::fu
     const Pass done = pass();
     if (done == Pass::Moved || done == Pass::MovedOn) ResetTimeOut();
     if (done == Pass::Waiting) WaitForProgress();
-    if (done != Pass::MovedOn) EndOfPass();
+    // Bytes already at hand go on without the pump, not without SleepTime.
+    EndOfPass(done != Pass::MovedOn);
   }
 }
 
@@ -253,7 +258,7 @@ std::string TmsSocket::ReadLine() {
     done = true;
     return Pass::Ended;
   });
-  if (SleepTime >= 0) Sleep(static_cast<DWORD>(SleepTime));
+  Pause();
   if (LogLines) LineLog.push_back(line);
   if (onLineReceived) onLineReceived(this, line);
   return line;

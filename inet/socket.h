@@ -152,8 +152,11 @@ class TmsSocket : public TmsSocketBase {
   // After a pass that made no progress in non-blocking mode: sleeps until
   // the next notification or tick.
   void WaitForProgress();
-  // After each pass: the message pump (non-blocking) and SleepTime.
-  void EndOfPass();
+  // After each pass: the message pump (non-blocking; skipped when pump is
+  // false), then Pause.
+  void EndOfPass(bool pump);
+  // SleepTime, when it is 0 or more.
+  void Pause() const;
   LineBuffer readAhead_;
   bool lastLineComplete_ = true;
 };

@@ -537,3 +537,33 @@ TEST(Sockets, ATimeOutNeverFallsOnTheNextOperation) {
     s.Disconnect();
   }
 }
+
+// SleepTime pauses after every pass of a loop, also after the passes
+// served from bytes already read ahead: each line of a head that came in
+// one piece pauses for its pass and once more at its end, the body for
+// its pass.
+TEST(Sockets, SleepTimePausesPassesServedFromReadAhead) {
+  for (bool blocking : {false, true}) {
+    SCOPED_TRACE(blocking ? "blocking" : "non-blocking");
+    TmsClientSocket s;
+    s.SetBlocking(blocking);
+    s.SetTimeOut(5);
+    s.SetHost(kServer);
+    s.Connect();
+    s.SendLine("GET /fixed HTTP/1.1");
+    s.SendLine("");
+    Sleep(300);  // the whole answer has arrived: the first read takes it all
+    ASSERT_EQ(s.ReadLine(), "HTTP/1.1 200 OK");
+    s.SleepTime = 100;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.ReadLine(), "Content-Type: text/plain");
+    EXPECT_EQ(s.ReadLine(), "Content-Length: 11");
+    EXPECT_EQ(s.ReadLine(), "");
+    MemoryStream body;
+    s.ReceiveStream(body, 11, 0);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(body.ToString(), "hello world");
+    EXPECT_GE(ms.count(), 3 * 2 * 100 + 100);
+    s.Disconnect();
+  }
+}
