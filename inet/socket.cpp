@@ -285,26 +285,28 @@ void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t off
   if (length > 0 && static_cast<unsigned long long>(length) > MaxReceiveSize) {
     throw EmsError("Response body too large (" + std::to_string(length) + " bytes)");
   }
-  // The limit is kept before the stream grows: an open length asks for at
-  // most one byte over it, and the room never grows past what may arrive.
-  const size_t openLimit = MaxReceiveSize < SIZE_MAX ? MaxReceiveSize + 1 : SIZE_MAX;
-  const size_t expected = length > 0 ? static_cast<size_t>(length) : openLimit;
+  // The limit is kept before the stream grows: the room never grows past
+  // what may arrive. An open length fills the stream up to the limit; the
+  // byte that shows the body going on past it is received beside the
+  // stream, which never grows for it.
+  const size_t expected = length > 0 ? static_cast<size_t>(length) : MaxReceiveSize;
   const size_t most = stream.Position() + std::min(expected, SIZE_MAX - stream.Position());
   if (length > 0) stream.Reserve(stream.Position() + expected, most);
-  long long received = 0;
+  size_t received = 0;
   bool complete = false;
   RunTransfer([&] { return complete; }, [&] {
-    size_t want = kReceiveBlock;
-    if (static_cast<unsigned long long>(expected - received) < want) {
-      want = static_cast<size_t>(expected - received);
+    const size_t want = std::min(kReceiveBlock, expected - received);
+    char over;
+    char* target = &over;
+    if (want > 0) {
+      stream.Reserve(stream.Position() + want, most);
+      target = reinterpret_cast<char*>(stream.Prepare(want));
     }
-    stream.Reserve(stream.Position() + want, most);
-    char* target = reinterpret_cast<char*>(stream.Prepare(want));
     // Bytes already read ahead (the rest of a chunked body's block) cost no
     // socket call, and a pass over them pumps no messages.
     const bool fromSocket = !readAhead_.Available();
-    int result = ReceiveSome(target, static_cast<int>(want));
-    stream.Commit(result > 0 ? static_cast<size_t>(result) : 0);
+    int result = ReceiveSome(target, want > 0 ? static_cast<int>(want) : 1);
+    if (want > 0) stream.Commit(result > 0 ? static_cast<size_t>(result) : 0);
     CheckResult(result);
     if (result < 0) return Pass::Waiting;
     if (result == 0) {
@@ -312,23 +314,24 @@ void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t off
       complete = true;
       return Pass::Ended;
     }
-    received += result;
-    if (length < 0 && static_cast<unsigned long long>(received) > MaxReceiveSize) {
-      throw EmsError("Response body too large (more than " + std::to_string(MaxReceiveSize) +
-                     " bytes)");
-    }
+    if (want == 0) RaiseBodyTooLarge();
+    received += static_cast<size_t>(result);
     if (onTransferProgress) {
       // The share of this transfer (a chunk of a chunked body is one).
-      onTransferProgress(this, length > 0 ? Percent(received, length) : -1,
+      onTransferProgress(this, length > 0 ? Percent(static_cast<long long>(received), length) : -1,
                          static_cast<int>(stream.Position()), -1);
     }
-    complete = (length > 0 && received == length) || !IsStreamSocket();
+    complete = (length > 0 && received == static_cast<size_t>(length)) || !IsStreamSocket();
     return fromSocket ? Pass::Moved : Pass::MovedOn;
   });
-  if (length > 0 && received < length) {
+  if (length > 0 && received < static_cast<size_t>(length)) {
     throw EmsError("Connection closed after " + std::to_string(received) + " of " +
                    std::to_string(length) + " bytes");
   }
+}
+
+void TmsSocket::RaiseBodyTooLarge() const {
+  throw EmsError("Response body too large (more than " + std::to_string(MaxReceiveSize) + " bytes)");
 }
 
 void TmsSocket::ReceiveChunked(MemoryStream& stream) {
@@ -341,10 +344,7 @@ void TmsSocket::ReceiveChunked(MemoryStream& stream) {
       throw EmsError("Error receiving the stream");
     }
     if (size == 0) break;
-    if (size > MaxReceiveSize - total) {
-      throw EmsError("Response body too large (more than " + std::to_string(MaxReceiveSize) +
-                     " bytes)");
-    }
+    if (size > MaxReceiveSize - total) RaiseBodyTooLarge();
     total += size;
     // Room for the body so far doubles, but never past the limit.
     stream.Reserve(stream.Position() + static_cast<size_t>(size), MaxReceiveSize);

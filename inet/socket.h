@@ -157,6 +157,7 @@ class TmsSocket : public TmsSocketBase {
   void EndOfPass(bool pump);
   // SleepTime, when it is 0 or more.
   void Pause() const;
+  [[noreturn]] void RaiseBodyTooLarge() const;
   LineBuffer readAhead_;
   bool lastLineComplete_ = true;
 };

@@ -193,22 +193,42 @@ TEST(Responses, BodyLimit) {
   }
 }
 
-// A body without a length that never ends: the limit is met before the
-// stream grows past it, so the room asked for stays near the limit (a
-// 256 MiB limit must never ask for 512 MiB in a 32-bit process).
-TEST(Responses, EndlessBodyStopsAtTheLimitWithoutGrowingPastIt) {
+// A body without a length is kept up to the limit: the byte over it is
+// looked for without growing the stream, so the room asked for never
+// passes the limit (a 256 MiB limit must cost 256 MiB, not twice that, in
+// a 32-bit process). The limit is scaled down here; a client's own is
+// 256 MiB.
+TEST(Responses, OpenBodyStopsAtTheLimitWithoutGrowingPastIt) {
+  const size_t limit = (5u << 20) / 2;  // 2.5 MiB
+  EXPECT_EQ(TmsHTTPClient().MaxReceiveSize, 256u << 20);
+  struct Case {
+    std::string path;
+    bool kept;  // the body is read whole; else it is refused as too large
+  } cases[] = {
+      {"/open?" + std::to_string(limit), true},
+      {"/open?" + std::to_string(limit - 1), true},
+      {"/open?" + std::to_string(limit + 1), false},
+      {"/endless", false},
+  };
   for (bool blocking : {false, true}) {
-    SCOPED_TRACE(blocking ? "blocking" : "non-blocking");
-    TmsHTTPClient client;
-    client.SetBlocking(blocking);
-    client.SetTimeOut(10);
-    client.MaxReceiveSize = (5u << 20) / 2;  // 2.5 MiB
-    client.SetURL(Url("/endless"));
-    Outcome o = Attempt([&] { client.Get(); });
-    EXPECT_EQ(o.kind, "error");
-    EXPECT_NE(o.message.find("Response body too large"), std::string::npos) << o.message;
-    EXPECT_LE(client.ResponseBody.Capacity(), client.MaxReceiveSize + 1);
-    EXPECT_EQ(client.SocketHandle, kInvalidSocket);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path + (blocking ? " blocking" : " non-blocking"));
+      TmsHTTPClient client;
+      client.SetBlocking(blocking);
+      client.SetTimeOut(10);
+      client.MaxReceiveSize = limit;
+      client.SetURL(Url(c.path));
+      Outcome o = Attempt([&] { client.Get(); });
+      if (c.kept) {
+        ASSERT_EQ(o.kind, "ok") << o.message;
+        EXPECT_TRUE(IsPattern(client.ResponseBody, std::stoul(c.path.substr(6))));
+      } else {
+        EXPECT_EQ(o.kind, "error");
+        EXPECT_NE(o.message.find("Response body too large"), std::string::npos) << o.message;
+      }
+      EXPECT_LE(client.ResponseBody.Capacity(), limit);
+      EXPECT_EQ(client.SocketHandle, kInvalidSocket);
+    }
   }
 }
 
