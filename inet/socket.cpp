@@ -84,11 +84,13 @@ void TmsSocketBase::SetBlockingMode(bool blocking) {
 void TmsSocketBase::StartTimeOut() {
   if (timeCounter_) timeCounter_->Start();
 }
-void TmsSocketBase::StopTimeOut() {
-  if (timeCounter_) timeCounter_->Stop();
-}
 void TmsSocketBase::ResetTimeOut() {
   if (timeCounter_) timeCounter_->Reset();
+}
+void TmsSocketBase::EndTimeOut() {
+  if (!timeCounter_) return;
+  timeCounter_->Stop();
+  timeCounter_->Clear();
 }
 bool TmsSocketBase::TimedOut() const { return timeCounter_ && timeCounter_->TimedOut(); }
 
@@ -156,28 +158,32 @@ void TmsSocket::WaitForProgress() {
   if (!Blocking()) WaitForMessage(kWaitSlice);
 }
 
-void TmsSocket::EndOfPass() {
-  if (!Blocking()) PumpMessages();
+void TmsSocket::Pause() const {
   if (SleepTime >= 0) Sleep(static_cast<DWORD>(SleepTime));
 }
 
+void TmsSocket::EndOfPass(bool pump) {
+  if (pump && !Blocking()) PumpMessages();
+  Pause();
+}
+
 void TmsSocket::RunTransfer(const std::function<bool()>& finished, const std::function<Pass()>& pass) {
+  // A tick handled in the last pump, or after an error raised inside a
+  // pass, belongs to this transfer: the next one starts clean.
+  struct TimeOutEnd {
+    TmsSocket& socket;
+    ~TimeOutEnd() { socket.EndTimeOut(); }
+  } timeOutEnd{*this};
   StartTimeOut();
   while (!finished()) {
-    if (TimedOut()) {
-      StopTimeOut();
-      throw EmsTimedOutError();
-    }
-    if (StopRequested()) {
-      StopTimeOut();
-      throw EmsCanceledError();
-    }
+    if (TimedOut()) throw EmsTimedOutError();
+    if (StopRequested()) throw EmsCanceledError();
     const Pass done = pass();
     if (done == Pass::Moved || done == Pass::MovedOn) ResetTimeOut();
     if (done == Pass::Waiting) WaitForProgress();
-    if (done != Pass::MovedOn) EndOfPass();
+    // Bytes already at hand go on without the pump, not without SleepTime.
+    EndOfPass(done != Pass::MovedOn);
   }
-  StopTimeOut();
 }
 
 void TmsSocket::CheckResult(int result) {
@@ -236,7 +242,6 @@ std::string TmsSocket::ReadLine() {
       return Pass::MovedOn;
     }
     if (status == LineBuffer::Status::TooLong) {
-      StopTimeOut();
       throw EmsError("Line too long (more than 2046 bytes) received from the server");
     }
     char* room = readAhead_.PrepareAppend(kReceiveBlock);
@@ -253,7 +258,7 @@ std::string TmsSocket::ReadLine() {
     done = true;
     return Pass::Ended;
   });
-  if (SleepTime >= 0) Sleep(static_cast<DWORD>(SleepTime));
+  Pause();
   if (LogLines) LineLog.push_back(line);
   if (onLineReceived) onLineReceived(this, line);
   return line;
@@ -280,26 +285,28 @@ void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t off
   if (length > 0 && static_cast<unsigned long long>(length) > MaxReceiveSize) {
     throw EmsError("Response body too large (" + std::to_string(length) + " bytes)");
   }
-  // The limit is kept before the stream grows: an open length asks for at
-  // most one byte over it, and the room never grows past what may arrive.
-  const size_t openLimit = MaxReceiveSize < SIZE_MAX ? MaxReceiveSize + 1 : SIZE_MAX;
-  const size_t expected = length > 0 ? static_cast<size_t>(length) : openLimit;
+  // The limit is kept before the stream grows: the room never grows past
+  // what may arrive. An open length fills the stream up to the limit; the
+  // byte that shows the body going on past it is received beside the
+  // stream, which never grows for it.
+  const size_t expected = length > 0 ? static_cast<size_t>(length) : MaxReceiveSize;
   const size_t most = stream.Position() + std::min(expected, SIZE_MAX - stream.Position());
   if (length > 0) stream.Reserve(stream.Position() + expected, most);
-  long long received = 0;
+  size_t received = 0;
   bool complete = false;
   RunTransfer([&] { return complete; }, [&] {
-    size_t want = kReceiveBlock;
-    if (static_cast<unsigned long long>(expected - received) < want) {
-      want = static_cast<size_t>(expected - received);
+    const size_t want = std::min(kReceiveBlock, expected - received);
+    char over;
+    char* target = &over;
+    if (want > 0) {
+      stream.Reserve(stream.Position() + want, most);
+      target = reinterpret_cast<char*>(stream.Prepare(want));
     }
-    stream.Reserve(stream.Position() + want, most);
-    char* target = reinterpret_cast<char*>(stream.Prepare(want));
     // Bytes already read ahead (the rest of a chunked body's block) cost no
     // socket call, and a pass over them pumps no messages.
     const bool fromSocket = !readAhead_.Available();
-    int result = ReceiveSome(target, static_cast<int>(want));
-    stream.Commit(result > 0 ? static_cast<size_t>(result) : 0);
+    int result = ReceiveSome(target, want > 0 ? static_cast<int>(want) : 1);
+    if (want > 0) stream.Commit(result > 0 ? static_cast<size_t>(result) : 0);
     CheckResult(result);
     if (result < 0) return Pass::Waiting;
     if (result == 0) {
@@ -307,24 +314,24 @@ void TmsSocket::ReceiveStream(MemoryStream& stream, long long length, size_t off
       complete = true;
       return Pass::Ended;
     }
-    received += result;
-    if (length < 0 && static_cast<unsigned long long>(received) > MaxReceiveSize) {
-      StopTimeOut();
-      throw EmsError("Response body too large (more than " + std::to_string(MaxReceiveSize) +
-                     " bytes)");
-    }
+    if (want == 0) RaiseBodyTooLarge();
+    received += static_cast<size_t>(result);
     if (onTransferProgress) {
       // The share of this transfer (a chunk of a chunked body is one).
-      onTransferProgress(this, length > 0 ? Percent(received, length) : -1,
+      onTransferProgress(this, length > 0 ? Percent(static_cast<long long>(received), length) : -1,
                          static_cast<int>(stream.Position()), -1);
     }
-    complete = (length > 0 && received == length) || !IsStreamSocket();
+    complete = (length > 0 && received == static_cast<size_t>(length)) || !IsStreamSocket();
     return fromSocket ? Pass::Moved : Pass::MovedOn;
   });
-  if (length > 0 && received < length) {
+  if (length > 0 && received < static_cast<size_t>(length)) {
     throw EmsError("Connection closed after " + std::to_string(received) + " of " +
                    std::to_string(length) + " bytes");
   }
+}
+
+void TmsSocket::RaiseBodyTooLarge() const {
+  throw EmsError("Response body too large (more than " + std::to_string(MaxReceiveSize) + " bytes)");
 }
 
 void TmsSocket::ReceiveChunked(MemoryStream& stream) {
@@ -337,10 +344,7 @@ void TmsSocket::ReceiveChunked(MemoryStream& stream) {
       throw EmsError("Error receiving the stream");
     }
     if (size == 0) break;
-    if (size > MaxReceiveSize - total) {
-      throw EmsError("Response body too large (more than " + std::to_string(MaxReceiveSize) +
-                     " bytes)");
-    }
+    if (size > MaxReceiveSize - total) RaiseBodyTooLarge();
     total += size;
     // Room for the body so far doubles, but never past the limit.
     stream.Reserve(stream.Position() + static_cast<size_t>(size), MaxReceiveSize);

@@ -60,8 +60,10 @@ class TmsSocketBase : public gui::Object {
   // a non-blocking socket has a time counter.
   void SetBlockingMode(bool blocking);
   void StartTimeOut();
-  void StopTimeOut();
   void ResetTimeOut();
+  // Stops the counter and forgets a time-out it reached: what one
+  // operation counted never falls on the next.
+  void EndTimeOut();
   bool TimedOut() const;
   [[noreturn]] void RaiseSocketError(int code) const;
   [[noreturn]] void RaiseLastError() const;
@@ -139,8 +141,8 @@ class TmsSocket : public TmsSocketBase {
   };
   // The loop of every transfer, under the time counter. Each pass, in this
   // order: the loop ends once `finished` holds; a time-out is raised; a
-  // stop is raised as a cancel; then `pass` runs. An exception from `pass`
-  // leaves the loop as it is.
+  // stop is raised as a cancel; then `pass` runs. However the loop is left,
+  // an exception from `pass` included, the counter ends with it.
   void RunTransfer(const std::function<bool()>& finished, const std::function<Pass()>& pass);
   // A failed call of a transfer loop: raised unless the loop may go on.
   void CheckResult(int result);
@@ -150,8 +152,12 @@ class TmsSocket : public TmsSocketBase {
   // After a pass that made no progress in non-blocking mode: sleeps until
   // the next notification or tick.
   void WaitForProgress();
-  // After each pass: the message pump (non-blocking) and SleepTime.
-  void EndOfPass();
+  // After each pass: the message pump (non-blocking; skipped when pump is
+  // false), then Pause.
+  void EndOfPass(bool pump);
+  // SleepTime, when it is 0 or more.
+  void Pause() const;
+  [[noreturn]] void RaiseBodyTooLarge() const;
   LineBuffer readAhead_;
   bool lastLineComplete_ = true;
 };

@@ -49,6 +49,8 @@ class TmsTimeCounter {
   void Stop();
   // SecondsLeft := TimeOut, TimedOut cleared, the countdown runs.
   void Reset();
+  // Forgets a time-out (TimedOut false); the countdown is left as it is.
+  void Clear() { timedOut_ = false; }
   // One second passed (ignored while the counter is stopped).
   void Tick();
   bool Running() const { return running_; }

@@ -364,7 +364,7 @@ TEST_F(ConnectTest, AnyFailureOfTheDownloadShowsMessage92AndAllowsAnotherTry) {
     EXPECT_TRUE(WWWConnectForm->Visible());
     ExpectReady();
     // The room for the body never grew past the limit.
-    EXPECT_LE(http->ResponseBody.Capacity(), c.limit + 1);
+    EXPECT_LE(http->ResponseBody.Capacity(), c.limit);
     EXPECT_EQ(On("eng"), "(no key)");
   }
   http->MaxReceiveSize = limit;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ bool IsPattern(const MemoryStream& s, size_t size) {
     if (s.Data()[i] != static_cast<uint8_t>(i & 0xFF)) return false;
   }
   return true;
+}
+
+// Hands the application its messages for this long.
+void PumpUntilTime(int milliseconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) WaitForMessage(50);
 }
 
 struct Outcome {
@@ -186,22 +193,42 @@ TEST(Responses, BodyLimit) {
   }
 }
 
-// A body without a length that never ends: the limit is met before the
-// stream grows past it, so the room asked for stays near the limit (a
-// 256 MiB limit must never ask for 512 MiB in a 32-bit process).
-TEST(Responses, EndlessBodyStopsAtTheLimitWithoutGrowingPastIt) {
+// A body without a length is kept up to the limit: the byte over it is
+// looked for without growing the stream, so the room asked for never
+// passes the limit (a 256 MiB limit must cost 256 MiB, not twice that, in
+// a 32-bit process). The limit is scaled down here; a client's own is
+// 256 MiB.
+TEST(Responses, OpenBodyStopsAtTheLimitWithoutGrowingPastIt) {
+  const size_t limit = (5u << 20) / 2;  // 2.5 MiB
+  EXPECT_EQ(TmsHTTPClient().MaxReceiveSize, 256u << 20);
+  struct Case {
+    std::string path;
+    bool kept;  // the body is read whole; else it is refused as too large
+  } cases[] = {
+      {"/open?" + std::to_string(limit), true},
+      {"/open?" + std::to_string(limit - 1), true},
+      {"/open?" + std::to_string(limit + 1), false},
+      {"/endless", false},
+  };
   for (bool blocking : {false, true}) {
-    SCOPED_TRACE(blocking ? "blocking" : "non-blocking");
-    TmsHTTPClient client;
-    client.SetBlocking(blocking);
-    client.SetTimeOut(10);
-    client.MaxReceiveSize = (5u << 20) / 2;  // 2.5 MiB
-    client.SetURL(Url("/endless"));
-    Outcome o = Attempt([&] { client.Get(); });
-    EXPECT_EQ(o.kind, "error");
-    EXPECT_NE(o.message.find("Response body too large"), std::string::npos) << o.message;
-    EXPECT_LE(client.ResponseBody.Capacity(), client.MaxReceiveSize + 1);
-    EXPECT_EQ(client.SocketHandle, kInvalidSocket);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path + (blocking ? " blocking" : " non-blocking"));
+      TmsHTTPClient client;
+      client.SetBlocking(blocking);
+      client.SetTimeOut(10);
+      client.MaxReceiveSize = limit;
+      client.SetURL(Url(c.path));
+      Outcome o = Attempt([&] { client.Get(); });
+      if (c.kept) {
+        ASSERT_EQ(o.kind, "ok") << o.message;
+        EXPECT_TRUE(IsPattern(client.ResponseBody, std::stoul(c.path.substr(6))));
+      } else {
+        EXPECT_EQ(o.kind, "error");
+        EXPECT_NE(o.message.find("Response body too large"), std::string::npos) << o.message;
+      }
+      EXPECT_LE(client.ResponseBody.Capacity(), limit);
+      EXPECT_EQ(client.SocketHandle, kInvalidSocket);
+    }
   }
 }
 
@@ -486,4 +513,77 @@ TEST(Sockets, LinesAndStreamsOnARawConnection) {
   EXPECT_EQ(s.ReadLine(), "rest of it");
   EXPECT_FALSE(s.LastLineComplete());
   s.Disconnect();
+}
+
+// A time-out belongs to the operation it fell in. A counter that runs out
+// in the last pump of an operation that still finished, or that is left
+// running by an error raised inside a pass, must not fail the next
+// operation before it even tries.
+TEST(Sockets, ATimeOutNeverFallsOnTheNextOperation) {
+  struct Case {
+    const char* what;
+    // One operation on the fresh connection; what it raises is its own.
+    std::function<void(TmsClientSocket&)> first;
+  } cases[] = {
+      {"a tick due as a send ends",
+       [](TmsClientSocket& s) {
+         // Busy for over a second without pumping: the counter's tick is
+         // due and runs it out in the send's own last pump.
+         Sleep(1200);
+         s.SendLine("GET /zero HTTP/1.1");
+       }},
+      {"an error raised by a handler inside a receive",
+       [](TmsClientSocket& s) {
+         s.SendLine("GET /zero HTTP/1.1");
+         s.SendLine("");
+         s.onTransferProgress = [](gui::Object*, int, int, int) { throw EmsError("handler failed"); };
+         MemoryStream answer;
+         Outcome o = Attempt([&] { s.ReceiveStream(answer, 0, 0); });
+         EXPECT_EQ(o.message, "handler failed");
+         s.onTransferProgress = nullptr;
+         // The program goes on for longer than the time-out.
+         PumpUntilTime(2500);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmsClientSocket s;
+    s.SetTimeOut(1);
+    s.SetHost(kServer);
+    s.Connect();
+    c.first(s);
+    Outcome o = Attempt([&] { s.SendLine(""); });
+    EXPECT_EQ(o.kind, "ok") << o.message;
+    s.Disconnect();
+  }
+}
+
+// SleepTime pauses after every pass of a loop, also after the passes
+// served from bytes already read ahead: each line of a head that came in
+// one piece pauses for its pass and once more at its end, the body for
+// its pass.
+TEST(Sockets, SleepTimePausesPassesServedFromReadAhead) {
+  for (bool blocking : {false, true}) {
+    SCOPED_TRACE(blocking ? "blocking" : "non-blocking");
+    TmsClientSocket s;
+    s.SetBlocking(blocking);
+    s.SetTimeOut(5);
+    s.SetHost(kServer);
+    s.Connect();
+    s.SendLine("GET /fixed HTTP/1.1");
+    s.SendLine("");
+    Sleep(300);  // the whole answer has arrived: the first read takes it all
+    ASSERT_EQ(s.ReadLine(), "HTTP/1.1 200 OK");
+    s.SleepTime = 100;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.ReadLine(), "Content-Type: text/plain");
+    EXPECT_EQ(s.ReadLine(), "Content-Length: 11");
+    EXPECT_EQ(s.ReadLine(), "");
+    MemoryStream body;
+    s.ReceiveStream(body, 11, 0);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(body.ToString(), "hello world");
+    EXPECT_GE(ms.count(), 3 * 2 * 100 + 100);
+    s.Disconnect();
+  }
 }

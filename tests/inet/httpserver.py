@@ -153,6 +153,20 @@ def big(h, head_bytes, body, query):
         left -= len(piece)
 
 
+def open_body(h, head_bytes, body, query):
+    """N bytes of the pattern without a length, then the server closes."""
+    n = int(query or "0")
+    h.send(b"HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n")
+    data = pattern(min(n, 1 << 20))
+    left = n
+    while left:
+        piece = data[: min(left, len(data))]
+        h.send(piece)
+        left -= len(piece)
+    h.request.shutdown(socket.SHUT_WR)
+    h.wait_for_close(5)
+
+
 def endless(h, head_bytes, body, query):
     """A body without a length that goes on until the client gives up
     (at most 256 MiB, so a client that never stops still ends)."""
@@ -207,6 +221,7 @@ ROUTES = {
     "/chunk-cut": then_close(head("200 OK", "Transfer-Encoding: chunked") + b"10\r\nonly part"),
     "/big": big,
     "/bigchunked": big_chunked,
+    "/open": open_body,
     "/endless": endless,
 }
 
