@@ -58,7 +58,8 @@ class ModalDialog {
   // "Abort", "Retry", "Ignore".
   void Click(const std::string& name);
   // The printer set-up only: chooses "Orientation" or "Paper" as its
-  // buttons and list would; the choice counts when the dialog ends with OK.
+  // buttons and list would; the choice counts when the dialog ends with OK,
+  // and one the printer does not offer makes Execute raise gui::Exception.
   void Choose(const std::string& name, const std::string& value);
   // A form only: leave it open; the program closes it later.
   void KeepOpen() { keepOpen_ = true; }

@@ -42,8 +42,9 @@ class PrinterObject {
   // extra bytes): those kept for it, else its driver's defaults. Empty
   // with no printer or when the driver gives none.
   std::vector<BYTE> DeviceMode();
-  // Keeps a copy of these settings for the current printer (not during a
-  // job). A mode whose sizes do not add up is refused with EPrinter.
+  // Keeps a copy of these settings (dmSize + dmDriverExtra bytes) for the
+  // current printer. Raises EPrinter during a job, with no printer, and for
+  // a mode too short to hold its fields.
   void SetDeviceMode(const DEVMODEW& mode);
 
   const std::string& Title() const { return title_; }
