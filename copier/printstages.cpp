@@ -203,7 +203,7 @@ void ComputePrintLayout() {
   gui::SpinEdit* sizeBox = TRForm->SizeChangeSpinEdit;
   in.percent = IntegerOr(SpinEditText(*sizeBox), 0);
   if (in.percent < 1) {
-    in.percent = 100;
+    in.percent = kFallbackSizePercent;
     sizeBox->SetValue(in.percent);
   }
   in.naturalPercent = state.NaturalSizePercent;

@@ -8,6 +8,10 @@ namespace copier {
 // Title of the copier's print jobs, unless the printer object has one.
 inline constexpr char kPrintJobTitle[] = "Trevalex copy";
 
+// The size change percent a job prints at when the size box holds no
+// number of at least 1; the box reads a text that is no number as it.
+inline constexpr int kFallbackSizePercent = 100;
+
 enum PrintStages : int {
   kStageReset = 1,
   kStageBeginDocument = 2,

@@ -8,6 +8,7 @@
 #include "copier/forms.h"
 #include "copier/help.h"
 #include "copier/links.h"
+#include "copier/printstages.h"
 #include "copier/sizepercent.h"
 #include "copier/state.h"
 #include "copier/millimetres.h"
@@ -86,6 +87,8 @@ void TTRForm::Loaded() {
   Bind(PMultiImage1, "PMultiImage1");
   Bind(PrinterSetupDialog, "PrinterSetupDialog");
   Bind(Timer1, "Timer1");
+  // The box reads a size that is no number as the percent a job prints at.
+  SizeChangeSpinEdit->SetFallbackValue(kFallbackSizePercent);
 }
 
 void TTRForm::FormShow(gui::Object*) {

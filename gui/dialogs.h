@@ -43,7 +43,9 @@ class ModalDialog {
   const std::string& Caption() const { return caption_; }
   // Name and text of each visible text the dialog shows: for a form every
   // control with a caption or text, by component name; for a message box
-  // "Text"; for the printer set-up "Printer" (the current entry).
+  // "Text"; for the printer set-up "Printer" (the current entry),
+  // "Orientation" ("Portrait" or "Landscape") and "Paper" (the paper's name
+  // as the printer gives it).
   const Texts& GetTexts() const { return texts_; }
   std::string TextOf(const std::string& name) const;
   Form* GetForm() const { return form_; }
@@ -55,6 +57,10 @@ class ModalDialog {
   // A message box or the printer set-up: "OK", "Cancel", "Yes", "No",
   // "Abort", "Retry", "Ignore".
   void Click(const std::string& name);
+  // The printer set-up only: chooses "Orientation" or "Paper" as its
+  // buttons and list would; the choice counts when the dialog ends with OK,
+  // and one the printer does not offer makes Execute raise gui::Exception.
+  void Choose(const std::string& name, const std::string& value);
   // A form only: leave it open; the program closes it later.
   void KeepOpen() { keepOpen_ = true; }
 
@@ -97,8 +103,9 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
 // An information box with the application title and an OK button.
 void ShowMessage(const std::string& text);
 
-// The printer set-up common dialog; on OK the chosen printer becomes the
-// current one of gui::Printer().
+// The printer set-up common dialog. It opens with the current printer of
+// gui::Printer() and the page settings kept for it; on OK the chosen
+// printer becomes the current one and keeps the chosen settings.
 class PrinterSetupDialog : public Object {
  public:
   const char* ClassName() const override { return "TPrinterSetupDialog"; }

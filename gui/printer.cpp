@@ -2,12 +2,21 @@
 
 #include <winspool.h>
 
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "gui/exception.h"
 #include "gui/text.h"
 
 namespace gui {
+
+namespace {
+struct ClosePrinterHandle {
+  void operator()(HANDLE h) const { ::ClosePrinter(h); }
+};
+using PrinterHandle = UniqueHandle<handle_traits::Simple<HANDLE, ClosePrinterHandle>>;
+}  // namespace
 
 void PrinterObject::EnsureList() {
   if (list_) return;
@@ -92,6 +101,41 @@ void PrinterObject::SetPrintersForTesting(std::vector<Entry> entries, int curren
 void PrinterObject::UseSystemPrinters() {
   fake_ = false;
   list_.reset();
+  modes_.clear();
+}
+
+const DEVMODEW* PrinterObject::KeptMode(const std::string& device) const {
+  auto kept = modes_.find(device);
+  return kept == modes_.end() ? nullptr : reinterpret_cast<const DEVMODEW*>(kept->second.data());
+}
+
+std::vector<BYTE> PrinterObject::DeviceMode() {
+  const std::string device = DeviceName();
+  if (device.empty()) return {};
+  if (auto kept = modes_.find(device); kept != modes_.end()) return kept->second;
+  std::wstring name = Widen(device);
+  HANDLE raw = nullptr;
+  if (!::OpenPrinterW(name.data(), &raw, nullptr)) return {};
+  PrinterHandle printer(raw);
+  const LONG size = ::DocumentPropertiesW(nullptr, printer.Get(), name.data(), nullptr, nullptr, 0);
+  if (size < LONG(sizeof(DEVMODEW))) return {};
+  std::vector<BYTE> mode(size);
+  auto* out = reinterpret_cast<DEVMODEW*>(mode.data());
+  if (::DocumentPropertiesW(nullptr, printer.Get(), name.data(), out, nullptr, DM_OUT_BUFFER) != IDOK) return {};
+  return mode;
+}
+
+void PrinterObject::SetDeviceMode(const DEVMODEW& mode) {
+  if (printing_) throw EPrinter("The page settings cannot be changed while printing");
+  const std::string device = DeviceName();
+  if (device.empty()) throw EPrinter("There is no printer to keep page settings for");
+  if (mode.dmSize < offsetof(DEVMODEW, dmFields) + sizeof mode.dmFields)
+    throw EPrinter("The page settings are not valid");
+  const size_t size = size_t(mode.dmSize) + mode.dmDriverExtra;
+  // Room for a whole DEVMODEW even when the driver's is shorter.
+  std::vector<BYTE> copy(size < sizeof(DEVMODEW) ? sizeof(DEVMODEW) : size);
+  std::memcpy(copy.data(), &mode, size);
+  modes_[device] = std::move(copy);
 }
 
 void PrinterObject::BeginDoc() {
@@ -99,7 +143,7 @@ void PrinterObject::BeginDoc() {
   std::string device = DeviceName();
   if (index_ < 0) throw EPrinter("There is no printer installed");
   if (device.empty()) throw EPrinter("Printer selected is not valid");
-  dc_.Reset(::CreateDCW(L"WINSPOOL", Widen(device).c_str(), nullptr, nullptr));
+  dc_.Reset(::CreateDCW(L"WINSPOOL", Widen(device).c_str(), nullptr, KeptMode(device)));
   if (!dc_) throw EPrinter("The printer " + device + " cannot be opened");
   std::wstring title = Widen(title_);
   DOCINFOW di{};
@@ -146,7 +190,7 @@ int PrinterObject::DeviceCaps(int index) {
   if (printing_) return ::GetDeviceCaps(dc_.Get(), index);
   std::string device = DeviceName();
   if (device.empty()) return 0;
-  DcHandle ic(::CreateICW(L"WINSPOOL", Widen(device).c_str(), nullptr, nullptr));
+  DcHandle ic(::CreateICW(L"WINSPOOL", Widen(device).c_str(), nullptr, KeptMode(device)));
   return ic ? ::GetDeviceCaps(ic.Get(), index) : 0;
 }
 

@@ -4,10 +4,12 @@
 // Entries of the list read "<printer name> on <port>" ("CopierPDF on
 // CUPS:CopierPDF"), or the bare printer name when it has no port. The
 // current printer is the system's default printer until PrinterIndex is
-// set.
+// set. Page settings (orientation, paper, ...) chosen for a printer are
+// kept for it: its jobs and its page size follow them.
 #pragma once
 #include <windows.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,15 @@ class PrinterObject {
   // Reads the list again from the system (keeps the current device if it is still there).
   void Refresh();
 
+  // The current printer's page settings (a DEVMODEW with its driver's
+  // extra bytes): those kept for it, else its driver's defaults. Empty
+  // with no printer or when the driver gives none.
+  std::vector<BYTE> DeviceMode();
+  // Keeps a copy of these settings (dmSize + dmDriverExtra bytes) for the
+  // current printer. Raises EPrinter during a job, with no printer, and for
+  // a mode too short to hold its fields.
+  void SetDeviceMode(const DEVMODEW& mode);
+
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& t) { title_ = t; }
   bool Printing() const { return printing_; }
@@ -56,15 +67,19 @@ class PrinterObject {
   int YResolution();
 
   // Test seam: replaces the list the system gives (entries with an empty
-  // device cannot print) until UseSystemPrinters.
+  // device cannot print) until UseSystemPrinters, which also forgets the
+  // page settings kept so far.
   void SetPrintersForTesting(std::vector<Entry> entries, int current = 0);
   void UseSystemPrinters();
 
  private:
   void EnsureList();
   int DeviceCaps(int index);
+  // The settings kept for the device, or nullptr (the driver's defaults).
+  const DEVMODEW* KeptMode(const std::string& device) const;
 
   std::optional<std::vector<Entry>> list_;
+  std::map<std::string, std::vector<BYTE>> modes_;  // by device name
   bool fake_ = false;
   int index_ = -1;
   std::string title_;

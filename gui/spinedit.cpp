@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "gui/text.h"
@@ -12,6 +14,10 @@ namespace gui {
 SpinEdit::SpinEdit() {
   SetBounds(0, 0, 121, 22);
   SetColor(clWindow);
+}
+
+SpinEdit::~SpinEdit() {
+  if (edit_ && ::IsWindow(edit_)) ::RemoveWindowSubclass(edit_, EditProc, 1);
 }
 
 int SpinEdit::Clamp(int v) const {
@@ -28,6 +34,7 @@ void SpinEdit::HandleCreated() {
                             10, 10, Handle(), reinterpret_cast<HMENU>(1), ::GetModuleHandleW(nullptr), nullptr);
   updown_ = ::CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, Handle(),
                               reinterpret_cast<HMENU>(2), ::GetModuleHandleW(nullptr), nullptr);
+  ::SetWindowSubclass(edit_, EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
   ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
   if (maxLength_ > 0) ::SendMessageW(edit_, EM_LIMITTEXT, maxLength_, 0);
   RECT r = ClientRect();
@@ -59,7 +66,7 @@ int SpinEdit::Value() const {
   errno = 0;
   char* end = nullptr;
   long long v = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || errno || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return min_;
+  if (text.empty() || errno || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return Clamp(FallbackValue());
   return Clamp(int(v));
 }
 
@@ -88,9 +95,36 @@ void SpinEdit::SetReadOnly(bool r) {
   if (edit_) ::SendMessageW(edit_, EM_SETREADONLY, r, 0);
 }
 
+bool SpinEdit::Takes(wchar_t key) const {
+  if (key < L' ' || (key >= L'0' && key <= L'9')) return true;
+  return key == L'-' && (min_ < 0 || min_ == max_);
+}
+
+// The box's own keys: Up and Down step, characters other than the number's
+// are dropped.
+LRESULT CALLBACK SpinEdit::EditProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+  auto* spin = reinterpret_cast<SpinEdit*>(self);
+  switch (msg) {
+    case WM_KEYDOWN:
+      if (wp == VK_UP || wp == VK_DOWN) {
+        spin->Step(wp == VK_UP ? spin->increment_ : -spin->increment_);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (!spin->Takes(wchar_t(wp))) return 0;
+      break;
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(edit, EditProc, 1);
+      break;
+  }
+  return ::DefSubclassProc(edit, msg, wp, lp);
+}
+
 void SpinEdit::Step(int delta) {
   if (readOnly_) return;
-  SetValue(Value() + delta);
+  const long long next = static_cast<long long>(Value()) + delta;
+  SetValue(static_cast<int>(std::clamp<long long>(next, INT32_MIN, INT32_MAX)));
 }
 
 bool SpinEdit::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -100,7 +134,7 @@ bool SpinEdit::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         if (HIWORD(wp) == EN_CHANGE) {
           if (onChange) onChange(this);
         } else if (HIWORD(wp) == EN_KILLFOCUS) {
-          SetValue(Value());  // leaving the box puts the text in range
+          SetValue(Value());  // leaving the box shows the value its text reads as
         }
         result = 0;
         return true;

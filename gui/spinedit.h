@@ -1,7 +1,12 @@
 // TSpinEdit: an integer edit box with up/down arrows. While MaxValue differs
-// from MinValue, Value is kept within them; text that is no integer reads
-// as MinValue. onChange fires when the text changes.
+// from MinValue, Value is kept within them. The box takes digits only, and
+// a minus sign while the range holds negatives; the Up and Down keys step
+// the value as the arrows do. A text that is no integer reads as the
+// fallback value (MinValue until set), and leaving the box shows the value
+// the text reads as. onChange fires when the text changes.
 #pragma once
+#include <optional>
+
 #include "gui/control.h"
 
 namespace gui {
@@ -9,6 +14,7 @@ namespace gui {
 class SpinEdit : public Control {
  public:
   SpinEdit();
+  ~SpinEdit() override;
   const char* ClassName() const override { return "TSpinEdit"; }
   int MinValue() const { return min_; }
   int MaxValue() const { return max_; }
@@ -18,6 +24,9 @@ class SpinEdit : public Control {
   void SetValue(int v);
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int n);
+  // What a text that is no integer reads as (kept within the range).
+  int FallbackValue() const { return fallback_.value_or(min_); }
+  void SetFallbackValue(int v) { fallback_ = v; }
   int Increment() const { return increment_; }
   void SetIncrement(int n) { increment_ = n; }
   bool ReadOnly() const { return readOnly_; }
@@ -37,10 +46,14 @@ class SpinEdit : public Control {
   void OnPaint(Canvas& canvas, const RECT& dirty) override {}
 
  private:
+  static LRESULT CALLBACK EditProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
   int Clamp(int v) const;
+  // A typed character the box takes (control characters always).
+  bool Takes(wchar_t key) const;
   void Step(int delta);
   HWND edit_ = nullptr, updown_ = nullptr;
   int min_ = 0, max_ = 0, value_ = 0, maxLength_ = 0, increment_ = 1;
+  std::optional<int> fallback_;
   bool readOnly_ = false;
 };
 

@@ -41,6 +41,7 @@
 #include "gui/speedbutton.h"
 #include "gui/spinedit.h"
 #include "image/multiimage.h"
+#include "tests/lib/pdf_pages.h"
 #include "win/files.h"
 
 namespace copier {
@@ -100,27 +101,11 @@ std::vector<TiffPage> ReadTiffPages(const std::string& path) {
   return pages;
 }
 
-const char kPdfFolder[] = "Z:\\var\\spool\\cups-pdf\\out\\";
-
 // Pages of the PDF the printer made of the document Title: waits for the
 // file and its content, then deletes it. -1: no PDF came.
 int TakePdfPages(const std::string& title) {
-  const std::string pattern = kPdfFolder + title + "*.pdf";
-  std::string content;
-  std::string name;
-  for (int i = 0; i < 300; ++i) {
-    WIN32_FIND_DATAA found{};
-    HANDLE h = FindFirstFileA(pattern.c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-      FindClose(h);
-      name = kPdfFolder + std::string(found.cFileName);
-      content = ReadFile(name);
-      if (content.find("%%EOF") != std::string::npos) break;
-    }
-    Sleep(100);
-  }
-  if (name.empty()) return -1;
-  DeleteFileA(name.c_str());
+  const std::string content = testpdf::TakePdf(title);
+  if (content.empty()) return -1;
   // The page tree's root counts every page.
   int pages = 0;
   const std::regex count("/Type\\s*/Pages[^>]*?/Count\\s+(\\d+)|/Count\\s+(\\d+)[^>]*?/Type\\s*/Pages");
@@ -135,10 +120,10 @@ int TakePdfPages(const std::string& title) {
 bool NoPdf(const std::string& title) {
   Sleep(2000);
   WIN32_FIND_DATAA found{};
-  HANDLE h = FindFirstFileA((kPdfFolder + title + "*.pdf").c_str(), &found);
+  HANDLE h = FindFirstFileA((testpdf::kOutFolder + title + "*.pdf").c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return true;
   FindClose(h);
-  DeleteFileA((kPdfFolder + std::string(found.cFileName)).c_str());
+  DeleteFileA((testpdf::kOutFolder + std::string(found.cFileName)).c_str());
   return false;
 }
 
@@ -794,6 +779,41 @@ TEST_F(CopyJobTest, PrinterSetUpIsRefusedWhileAJobRuns) {
   });
   gui::SimulateClick(*Main<gui::BitBtn>("SelectPrinterBitBtn"));
   EXPECT_EQ(shown.back(), gui::ModalKind::PrinterSetup);
+}
+
+// The orientation and paper chosen in Print Setup reach the printed copies.
+TEST_F(CopyJobTest, CopiesComeOnThePageChosenInPrintSetup) {
+  WriteProfile("[Scanner]\nFeeder=0\n");
+  SetJob(false, false, false, 1);
+  struct Case {
+    const char* orientation;
+    const char* paper;
+    double width, height;  // of the printed page, in points
+  } cases[] = {
+      {"Landscape", "A4", 842, 595},
+      {"Landscape", "A5", 595, 420},
+      {"Portrait", "A5", 420, 595},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.orientation) + " " + c.paper);
+    {
+      gui::ScopedModalHook hook([&](gui::ModalDialog& d) {
+        d.Choose("Orientation", c.orientation);
+        d.Choose("Paper", c.paper);
+        d.Click("OK");
+      });
+      gui::SimulateClick(*Main<gui::BitBtn>("SelectPrinterBitBtn"));
+    }
+    PressCopy();
+    EXPECT_TRUE(dialogs_.empty());
+    ExpectReadyAgain();
+    const std::vector<testpdf::ShownPage> pages = testpdf::ShownPages(testpdf::TakePdf(title_));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NEAR(pages[0].width, c.width, 2);
+    EXPECT_NEAR(pages[0].height, c.height, 2);
+    title_ += "x";
+    gui::Printer().SetTitle(title_);
+  }
 }
 
 }  // namespace

@@ -131,6 +131,31 @@ TEST(CopiesText, HugeOrOddTextsBecomeOneCopy) {
   EXPECT_EQ(CopiesTextAfterBackspace("-57"), "1");
 }
 
+// A box left with a text that is no number shows what a copy job takes
+// from it: one copy, or printing at 100 %.
+TEST_F(MainFormTest, SpinBoxesLeftWithNoNumberShowWhatTheJobUses) {
+  struct Case {
+    const char* box;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"PrintCopiesSpinEdit", "ab", "1"},
+      {"PrintCopiesSpinEdit", "", "1"},
+      {"SizeChangeSpinEdit", "abc", "100"},
+      {"SizeChangeSpinEdit", "-", "100"},
+      {"SizeChangeSpinEdit", "", "100"},
+      {"SizeChangeSpinEdit", "-50", "-50"},
+      {"SizeChangeSpinEdit", "70", "70"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + " '" + c.text + "'");
+    gui::SpinEdit* box = Main<gui::SpinEdit>(c.box);
+    gui::SimulateTyping(box->EditHandle(), c.text);
+    SendMessageW(box->EditHandle(), WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(SpinEditText(*box), c.shown);
+  }
+}
+
 TEST_F(MainFormTest, CheckingCollateChecksSeveralPagesOnly) {
   struct Case {
     bool multiBefore, collateBefore, collate, multiAfter;

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -291,6 +292,104 @@ TEST_F(FormTest, SpinEditKeepsItsValueInRange) {
   spin->SetMaxValue(0);
   spin->SetValue(-500);
   EXPECT_EQ(spin->Value(), -500);
+}
+
+// Keys typed into the box, as the keyboard delivers them to its edit.
+void SendKeys(HWND edit, const std::wstring& chars) {
+  for (wchar_t c : chars) SendMessageW(edit, WM_CHAR, c, 1);
+}
+
+TEST_F(FormTest, SpinEditTakesOnlyTheCharactersOfANumber) {
+  auto* spin = Get<gui::SpinEdit>("PrintCopiesSpinEdit");
+  spin->SetMaxLength(0);
+  struct Case {
+    int min, max;
+    const wchar_t* typed;
+    const char* shown;
+  } cases[] = {
+      {1, 99, L"4a2", "42"},
+      {1, 99, L"-7", "7"},         // no minus sign while the range has no negatives
+      {1, 99, L"1.5e+3 x", "153"},
+      {-500, 500, L"-5x0", "-50"},
+      {-500, 500, L"12\b3", "13"},  // Backspace still edits
+      {0, 0, L"-8", "-8"},         // no limits: negatives too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.typed));
+    spin->SetMinValue(c.min);
+    spin->SetMaxValue(c.max);
+    SetWindowTextW(spin->EditHandle(), L"");
+    SendKeys(spin->EditHandle(), c.typed);
+    char text[32] = {};
+    GetWindowTextA(spin->EditHandle(), text, sizeof text);
+    EXPECT_STREQ(text, c.shown);
+  }
+}
+
+TEST_F(FormTest, SpinEditStepsWithTheUpAndDownKeys) {
+  auto* spin = Get<gui::SpinEdit>("PrintCopiesSpinEdit");
+  struct Case {
+    const char* text;
+    int increment;
+    std::vector<WPARAM> keys;
+    int value;
+  } cases[] = {
+      {"5", 1, {VK_UP}, 6},
+      {"5", 1, {VK_DOWN, VK_DOWN}, 3},
+      {"97", 1, {VK_UP, VK_UP, VK_UP}, 99},  // never past MaxValue
+      {"2", 1, {VK_DOWN, VK_DOWN}, 1},       // nor below MinValue
+      {"10", 5, {VK_UP, VK_DOWN, VK_DOWN}, 5},
+      {"abc", 1, {VK_UP}, 2},                // a text that is no number reads as the fallback
+      {"7", 1, {VK_LEFT, VK_RIGHT}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    spin->SetIncrement(c.increment);
+    gui::SimulateTyping(spin->EditHandle(), c.text);
+    for (WPARAM key : c.keys) {
+      SendMessageW(spin->EditHandle(), WM_KEYDOWN, key, 1);
+      SendMessageW(spin->EditHandle(), WM_KEYUP, key, 0xC0000001);
+    }
+    EXPECT_EQ(spin->Value(), c.value);
+  }
+  spin->SetReadOnly(true);
+  spin->SetValue(5);
+  SendMessageW(spin->EditHandle(), WM_KEYDOWN, VK_UP, 1);
+  EXPECT_EQ(spin->Value(), 5) << "a read-only box keeps its value";
+}
+
+// Leaving the box shows the value its text reads as.
+TEST_F(FormTest, SpinEditShowsTheValueOfItsTextWhenLeft) {
+  auto* spin = Get<gui::SpinEdit>("PrintCopiesSpinEdit");
+  spin->SetMaxLength(0);
+  struct Case {
+    int min, max;
+    std::optional<int> fallback;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {1, 99, {}, "abc", "1"},       // MinValue until a fallback is set
+      {1, 99, {}, "", "1"},
+      {1, 99, {}, "0", "1"},
+      {1, 99, {}, "123", "99"},
+      {-500, 500, 100, "abc", "100"},
+      {-500, 500, 100, "-", "100"},
+      {-500, 500, 100, "", "100"},
+      {-500, 500, 100, "-50", "-50"},
+      {-500, 500, 100, "9999999999", "100"},
+      {-500, 500, 900, "x", "500"},  // the fallback is kept in range too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    spin->SetMinValue(c.min);
+    spin->SetMaxValue(c.max);
+    if (c.fallback) spin->SetFallbackValue(*c.fallback);
+    gui::SimulateTyping(spin->EditHandle(), c.text);
+    SendMessageW(spin->EditHandle(), WM_KILLFOCUS, 0, 0);
+    char text[32] = {};
+    GetWindowTextA(spin->EditHandle(), text, sizeof text);
+    EXPECT_STREQ(text, c.shown);
+  }
 }
 
 TEST_F(FormTest, ScrollBarReportsPositionChanges) {

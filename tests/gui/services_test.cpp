@@ -1,9 +1,18 @@
 // Profile files, the registry, the printer list and bitmap files, against
 // the real Windows services of the prefix.
+#include <windows.h>
+
+#include <commdlg.h>
+#include <dlgs.h>
+
 #include <cstdio>
+#include <cwchar>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "tests/gui/test_support.h"
+#include "tests/lib/pdf_pages.h"
 
 namespace {
 
@@ -166,6 +175,171 @@ TEST_F(Services, PrinterSetupGoesThroughTheHook) {
   });
   EXPECT_TRUE(dialog.Execute());
   EXPECT_EQ(shown, gui::Printer().Printers()[gui::Printer().PrinterIndex()]);
+}
+
+// The printer set-up as the hook sees it, with one choice made (empty: none).
+struct PageChoice {
+  const char* name;
+  const char* value;
+};
+
+std::map<std::string, std::string> ShowPrinterSetup(PageChoice choice, const char* button) {
+  gui::PrinterSetupDialog dialog;
+  std::map<std::string, std::string> shown;
+  gui::ScopedModalHook hook([&](gui::ModalDialog& d) {
+    for (const auto& [name, text] : d.GetTexts()) shown[name] = text;
+    if (*choice.name) d.Choose(choice.name, choice.value);
+    d.Click(button);
+  });
+  EXPECT_EQ(dialog.Execute(), std::string(button) == "OK");
+  return shown;
+}
+
+// Prints one page on the current printer; the page as the PDF shows it.
+testpdf::ShownPage PrintOnePage(const std::string& title) {
+  auto& printer = gui::Printer();
+  printer.SetTitle(title);
+  printer.BeginDoc();
+  printer.GetCanvas().TextOut(100, 100, title);
+  printer.EndDoc();
+  const std::vector<testpdf::ShownPage> pages = testpdf::ShownPages(testpdf::TakePdf(title));
+  EXPECT_EQ(pages.size(), 1u) << "one page for " << title;
+  return pages.empty() ? testpdf::ShownPage{} : pages[0];
+}
+
+// What the printer set-up's user chooses stays with the printer: the
+// dialog opens with it again, the page size and the printed page follow it.
+TEST_F(Services, PrinterSetupKeepsOrientationAndPaper) {
+  auto& printer = gui::Printer();
+  ASSERT_EQ(printer.DeviceName(), "CopierPDF");
+  const int pdf = printer.PrinterIndex();
+  struct Case {
+    PageChoice choice;
+    const char* button;
+    const char* orientation;  // shown when the dialog opens next
+    const char* paper;
+    double width, height;  // of the printed page, in points
+  } cases[] = {
+      {{"", ""}, "OK", "Portrait", "A4", 595, 842},
+      {{"Orientation", "Landscape"}, "OK", "Landscape", "A4", 842, 595},
+      {{"Paper", "A5"}, "OK", "Landscape", "A5", 595, 420},
+      {{"Orientation", "Portrait"}, "Cancel", "Landscape", "A5", 595, 420},  // Cancel keeps them
+      {{"Orientation", "Portrait"}, "OK", "Portrait", "A5", 420, 595},
+  };
+  std::map<std::string, std::string> shown = ShowPrinterSetup({"", ""}, "Cancel");
+  EXPECT_EQ(shown["Printer"], "CopierPDF on CUPS:CopierPDF");
+  EXPECT_EQ(shown["Orientation"], "Portrait");
+  EXPECT_EQ(shown["Paper"], "A4") << "the printer's default paper";
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.choice.name) + " " + c.choice.value + " " + c.button);
+    ShowPrinterSetup(c.choice, c.button);
+    shown = ShowPrinterSetup({"", ""}, "Cancel");
+    EXPECT_EQ(shown["Orientation"], c.orientation);
+    EXPECT_EQ(shown["Paper"], c.paper);
+    EXPECT_EQ(printer.PageWidth() > printer.PageHeight(), c.width > c.height);
+    const testpdf::ShownPage page = PrintOnePage("GuiSetup" + std::to_string(GetTickCount()) + "n" + std::to_string(++n));
+    EXPECT_NEAR(page.width, c.width, 2);
+    EXPECT_NEAR(page.height, c.height, 2);
+  }
+  // Another printer has its own settings; going back finds them kept.
+  ASSERT_TRUE(printer.SelectDevice("Fax"));
+  EXPECT_EQ(ShowPrinterSetup({"", ""}, "Cancel")["Paper"], "A4");
+  printer.SetPrinterIndex(pdf);
+  EXPECT_EQ(ShowPrinterSetup({"", ""}, "Cancel")["Paper"], "A5");
+  // Choices the printer does not have are refused, and change nothing.
+  for (PageChoice wrong : {PageChoice{"Paper", "Napkin"}, PageChoice{"Orientation", "Sideways"}}) {
+    SCOPED_TRACE(wrong.value);
+    gui::PrinterSetupDialog dialog;
+    gui::ScopedModalHook hook([&](gui::ModalDialog& d) {
+      d.Choose(wrong.name, wrong.value);
+      d.Click("OK");
+    });
+    EXPECT_THROW(dialog.Execute(), gui::Exception);
+    EXPECT_EQ(ShowPrinterSetup({"", ""}, "Cancel")["Paper"], "A5");
+  }
+}
+
+// The common dialog itself, driven through its window: the orientation and
+// paper chosen there reach the printer, and the dialog opens with them.
+struct SetupWindow {
+  bool landscape = false;
+  std::string paper;
+};
+
+// While the next Print Setup dialog of this thread is open: Act runs on it
+// once, then the dialog is ended with OK (Act returned true) or Cancel.
+std::function<bool(HWND)> g_setupAct;
+int g_setupTicks = 0;
+
+BOOL CALLBACK FindDialogWindow(HWND h, LPARAM out) {
+  wchar_t cls[16] = {};
+  GetClassNameW(h, cls, 16);
+  if (wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(h)) return TRUE;
+  *reinterpret_cast<HWND*>(out) = h;
+  return FALSE;
+}
+
+HWND OpenSetupDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindDialogWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+void CALLBACK DriveSetupDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = OpenSetupDialog();
+  if (!dialog) {
+    if (++g_setupTicks > 100) KillTimer(nullptr, timer);  // it never came
+    return;
+  }
+  KillTimer(nullptr, timer);
+  const bool ok = g_setupAct(dialog);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(ok ? IDOK : IDCANCEL, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, ok ? IDOK : IDCANCEL)));
+}
+
+bool RunSetupDialog(std::function<bool(HWND)> act) {
+  gui::ScopedModalHook real(nullptr);
+  g_setupAct = std::move(act);
+  g_setupTicks = 0;
+  SetTimer(nullptr, 0, 100, DriveSetupDialog);
+  gui::PrinterSetupDialog dialog;
+  return dialog.Execute();
+}
+
+SetupWindow ReadSetupWindow(HWND dialog) {
+  SetupWindow w;
+  w.landscape = IsDlgButtonChecked(dialog, rad2) == BST_CHECKED;
+  wchar_t paper[64] = {};
+  GetDlgItemTextW(dialog, cmb2, paper, 64);
+  w.paper = gui::Narrow(paper);
+  return w;
+}
+
+TEST_F(Services, PrinterSetupWindowOpensWithTheKeptSettings) {
+  auto& printer = gui::Printer();
+  ASSERT_EQ(printer.DeviceName(), "CopierPDF");
+  SetupWindow before;
+  EXPECT_TRUE(RunSetupDialog([&](HWND dialog) {
+    before = ReadSetupWindow(dialog);
+    CheckRadioButton(dialog, rad1, rad2, rad2);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(rad2, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, rad2)));
+    SendDlgItemMessageW(dialog, cmb2, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(L"A5"));
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb2, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, cmb2)));
+    return true;
+  }));
+  EXPECT_FALSE(before.landscape);
+  EXPECT_EQ(before.paper, "A4");
+  SetupWindow after;
+  EXPECT_FALSE(RunSetupDialog([&](HWND dialog) {
+    after = ReadSetupWindow(dialog);
+    return false;
+  }));
+  EXPECT_TRUE(after.landscape) << "the dialog opens with the orientation chosen before";
+  EXPECT_EQ(after.paper, "A5");
+  const testpdf::ShownPage page = PrintOnePage("GuiSetupWindow" + std::to_string(GetTickCount()));
+  EXPECT_NEAR(page.width, 595, 2);
+  EXPECT_NEAR(page.height, 420, 2);
 }
 
 // Bitmap files: good ones load, damaged ones raise EInvalidGraphic and never
