@@ -631,13 +631,14 @@ void TTolkTWAIN::TransferImages(int32_t bitmapKind, TScanPageCallback callback) 
     else if (transfer != TWRC_XFERDONE)
       NoteOutcome(kScanTransferFailed);
     pending = transfer == TWRC_FAILURE ? 0 : EndTransfer();
+    bool badPage = false;
     if (dib) {
       const win::GlobalHandle owned(dib);  // freed whatever happens to the page
       graphics.Prepare(expectedWidth_, expectedHeight_);
       GlobalLockGuard lock(dib);
-      if (!lock.As<uint8_t>()) NoteOutcome(kScanBadPage);
-      if (lock.As<uint8_t>()) {
-        if (!graphics.BuildBitmap(lock.As<uint8_t>(), lock.Size(), invert_, bitmapKind)) NoteOutcome(kScanBadPage);
+      badPage = !lock.As<uint8_t>();
+      if (!badPage) {
+        badPage = !graphics.BuildBitmap(lock.As<uint8_t>(), lock.Size(), invert_, bitmapKind);
         HBITMAP page = graphics.ForgetHandle();
         if (callback) {
           callback(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page)));
@@ -645,6 +646,13 @@ void TTolkTWAIN::TransferImages(int32_t bitmapKind, TScanPageCallback callback) 
           DeleteObject(page);
         }
       }
+    }
+    if (badPage) {
+      // Like any failure, a page that cannot be used ends the batch: a later
+      // sheet would leave a gap in the pages the host holds. The pages still
+      // pending are dropped when the scan ends.
+      NoteOutcome(kScanBadPage);
+      break;
     }
     if (hostRequest_ && *hostRequest_ == kScanStopRequest) {
       // The pages still pending are dropped when the scan ends.

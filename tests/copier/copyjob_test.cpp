@@ -482,6 +482,10 @@ TEST_F(CopyJobTest, ScannerFailuresAreToldAndThePagesBeforeThemPrint) {
       {"second page's DIB header runs past it",
        "Feeder=1\nPages=3\n[Faults]\nMalformedDib=2\nMalformedKind=HeaderSize\n", true, 1,
        "passed on page 2 damaged", "1 page was copied."},
+      // No page reaches the copier for it, and no later sheet is pulled.
+      {"second page comes in a block that cannot be locked",
+       "Feeder=1\nPages=3\n[Faults]\nMalformedDib=2\nMalformedKind=Unlockable\n", true, 1,
+       "passed on page 2 damaged", "1 page was copied."},
       {"source refuses to open", "Feeder=1\nPages=3\n[Faults]\nRefuseOpen=1\n", true, 0, "could not be opened",
        "No page was copied."},
       {"source refuses to start", "Feeder=1\nPages=3\n[Faults]\nRefuseEnable=1\n", true, 0,

@@ -408,6 +408,9 @@ TEST_F(ExportsTest, TheResultTellsHowTheScanEndedAndAStopPullsNoFurtherSheet) {
       {"cancelled by the source", "CancelAfter=1\r\n", 0, kScanCancelled, 1, kScanEnded, 2},
       {"second transfer fails", "FailTransfer=2\r\n", 0, kScanTransferFailed, 1, kScanEnded, 2},
       {"a malformed second page, then a stop", "MalformedDib=2\r\n", 2, kScanBadPage, 2, kScanEnded, 1},
+      {"a malformed second page ends the batch", "MalformedDib=2\r\n", 0, kScanBadPage, 2, kScanEnded, 1},
+      {"a second page that cannot be locked ends the batch", "MalformedDib=2\r\nMalformedKind=Unlockable\r\n", 0,
+       kScanBadPage, 1, kScanEnded, 1},
       {"source refuses to start", "RefuseEnable=1\r\n", 0, kScanNotStarted, 0, kScanNotStarted, 0},
       {"source refuses to open", "RefuseOpen=1\r\n", 0, kScanNoSource, 0, kScanNoSource, 0},
   };

@@ -672,41 +672,61 @@ TEST_F(ScanTest, TheHostsOwnMessagesAreDispatchedDuringTheScan) {
   DestroyWindow(host);
 }
 
-TEST_F(ScanTest, MalformedOrUnlockablePagesAreFreedAndNeverReadPast) {
+// A page the library cannot use ends the batch like a failed transfer: no
+// later sheet is pulled (the host would hold the pages around a gap), the
+// pages still pending are reset.
+TEST_F(ScanTest, AnUnusablePageIsFreedNeverReadPastAndEndsTheBatch) {
+  const std::function<HGLOBAL()> rowsPastTheBlock = [] {
+    std::vector<uint8_t> b = MakeDib({40, 20, 10, 8});
+    Put32(b, 8, 20);  // twice the rows the block holds
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, b.size());
+    std::memcpy(GlobalLock(h), b.data(), b.size());
+    GlobalUnlock(h);
+    return h;
+  };
+  const std::function<HGLOBAL()> discarded = [] {
+    return GlobalDiscard(GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, 64));
+  };
   struct Case {
     const char* what;
-    std::function<HGLOBAL(int)> page;
-    size_t callbacks;
+    std::function<HGLOBAL()> bad;
+    int32_t feeder;
+    int badTransfer;                 // counted from 0
+    std::vector<TW_UINT16> pending;  // after each transfer
+    std::vector<bool> pages;         // each callback: a bitmap (true) or 0
+    Names tail;
   } cases[] = {
-      {"rows past the block: a 0 handle", [](int) {
-         std::vector<uint8_t> b = MakeDib({40, 20, 10, 8});
-         Put32(b, 8, 20);  // twice the rows the block holds
-         HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, b.size());
-         std::memcpy(GlobalLock(h), b.data(), b.size());
-         GlobalUnlock(h);
-         return h;
-       }, 1},
-      {"a discarded block: no page", [](int) {
-         HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, 64);
-         return GlobalDiscard(h);
-       }, 0},
+      {"rows past the block: a 0 handle", rowsPastTheBlock, 0, 0, {}, {false},
+       {"ENABLEDS", "NATIVEXFER", "ENDXFER", "DISABLEDS"}},
+      {"a discarded block: no page", discarded, 0, 0, {}, {},
+       {"ENABLEDS", "NATIVEXFER", "ENDXFER", "DISABLEDS"}},
+      {"feeder, second page with rows past the block: no third sheet", rowsPastTheBlock, 1, 1, {3, 2, 1, 0},
+       {true, false}, {"ENABLEDS", "NATIVEXFER", "ENDXFER", "NATIVEXFER", "ENDXFER", "RESET", "DISABLEDS"}},
+      {"feeder, second page cannot be locked: no third sheet", discarded, 1, 1, {3, 2, 1, 0}, {true},
+       {"ENABLEDS", "NATIVEXFER", "ENDXFER", "NATIVEXFER", "ENDXFER", "RESET", "DISABLEDS"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     dsm.calls.clear();
     dsm.transfers = 0;
     dsm.handedOut.clear();
-    dsm.makePage = c.page;
+    dsm.pendingAfter = c.pending;
+    dsm.makePage = [&c](int t) { return t == c.badTransfer ? c.bad() : DibBlock({40, 20, 10, 8}); };
     g_pages.clear();
     TTolkTWAIN twain(Injected());
     twain.Startup(true);
-    const ScanOutcome outcome = twain.Scan(1, Settings(), &CollectPage);
-    ASSERT_EQ(g_pages.size(), c.callbacks) << c.what;
-    EXPECT_EQ(outcome, kScanBadPage) << c.what;
-    if (c.callbacks) {
-      EXPECT_EQ(g_pages[0], 0u) << c.what;
-    }
+    const ScanOutcome outcome = twain.Scan(1, Settings(c.feeder), &CollectPage);
+    ASSERT_EQ(g_pages.size(), c.pages.size());
+    for (size_t i = 0; i < g_pages.size(); ++i) EXPECT_EQ(g_pages[i] != 0, c.pages[i]) << "page " << i + 1;
+    EXPECT_EQ(outcome, kScanBadPage);
+    Names seq = dsm.Sequence();
+    const auto from = std::find(seq.begin(), seq.end(), "ENABLEDS");
+    EXPECT_EQ(Names(from, seq.end()), c.tail);
+    EXPECT_EQ(twain.State(), kSourceOpen);
     ExpectDibsFreed();
-    EXPECT_EQ(dsm.Count("DISABLEDS"), 1u) << c.what;
+    for (uint32_t h : g_pages)
+      if (h) DeleteObject(reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(h)));
+    g_pages.clear();
   }
 }
 
