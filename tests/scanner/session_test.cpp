@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,9 +125,9 @@ TEST_F(SessionTest, MissingManagerOrEntryOrTmpHostLeavesTwainUnavailable) {
     const char* what;
     SessionOptions options;
   } cases[] = {
-      {"no such file", {nullptr, "C:\\no\\such\\TWAIN_32.DLL", ""}},
-      {"library without DSM_Entry", {nullptr, std::string(system) + "\\version.dll", ""}},
-      {"installer helper host", {&FakeSourceManager::Entry, "", "C:\\Temp\\is-ABC.TmP"}},
+      {"no such file", {nullptr, "C:\\no\\such\\TWAIN_32.DLL", "", std::nullopt}},
+      {"library without DSM_Entry", {nullptr, std::string(system) + "\\version.dll", "", std::nullopt}},
+      {"installer helper host", {&FakeSourceManager::Entry, "", "C:\\Temp\\is-ABC.TmP", std::nullopt}},
   };
   for (const Case& c : cases) {
     TTolkTWAIN twain(c.options);
@@ -136,7 +137,7 @@ TEST_F(SessionTest, MissingManagerOrEntryOrTmpHostLeavesTwainUnavailable) {
   }
   EXPECT_TRUE(dsm.calls.empty());
   // A host merely containing "tmp" elsewhere is served.
-  TTolkTWAIN twain(SessionOptions{&FakeSourceManager::Entry, "", "C:\\tmp\\tmpcopier.exe"});
+  TTolkTWAIN twain(SessionOptions{&FakeSourceManager::Entry, "", "C:\\tmp\\tmpcopier.exe", std::nullopt});
   twain.Startup(true);
   EXPECT_TRUE(twain.TwainAvailable());
 }
@@ -145,6 +146,57 @@ TEST_F(SessionTest, TheRealManagerPathHasOneSeparator) {
   const std::string path = win::WindowsFile("TWAIN_32.DLL");
   EXPECT_EQ(path.find("\\\\"), std::string::npos) << path;
   EXPECT_EQ(path.substr(path.size() - 13), "\\TWAIN_32.DLL");
+}
+
+// The data sources of the prefix (<Windows>\twain_32\*.ds), and which of
+// them are loaded in this process now.
+struct Sources {
+  std::vector<std::string> all, loaded;
+};
+Sources DataSources() {
+  Sources s;
+  const std::string folder = win::WindowsFile("twain_32");
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*.ds").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return s;
+  do {
+    const std::string path = folder + "\\" + found.cFileName;
+    s.all.push_back(path);
+    if (GetModuleHandleA(path.c_str())) s.loaded.push_back(path);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return s;
+}
+
+// A session of the real source manager keeps the data sources loaded past
+// its end only on Wine, whose own camera source leaks at every unload;
+// elsewhere they come and go with the session. The session opens no source
+// here: Wine's manager keeps a source it opened loaded past its close. The
+// cases run in this order: a source once kept stays for the process's life.
+TEST_F(SessionTest, DataSourcesOutliveTheSessionOnlyOnWine) {
+  ASSERT_TRUE(RunningOnWine()) << "these tests run under Wine";
+  ASSERT_FALSE(DataSources().all.empty()) << "the prefix holds no data source";
+  ASSERT_TRUE(DataSources().loaded.empty()) << "a data source was kept by an earlier test of this process";
+  struct Case {
+    const char* what;
+    std::optional<bool> keep;
+    bool keptAfter;
+  } cases[] = {
+      {"elsewhere: the sources come and go with the session", false, false},
+      {"on Wine, as detected: the sources stay", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions options;
+    options.keepSourcesLoaded = c.keep;
+    {
+      TTolkTWAIN twain(options);
+      twain.Startup(false);
+      ASSERT_TRUE(twain.TwainAvailable());
+    }
+    const Sources after = DataSources();
+    EXPECT_EQ(after.loaded, c.keptAfter ? after.all : std::vector<std::string>{});
+  }
 }
 
 TEST_F(SessionTest, ACancelOrDoneTransferCodeOnAnyMessagePutsTheSessionInState6) {
