@@ -171,8 +171,9 @@ Sources DataSources() {
 // A session of the real source manager keeps the data sources loaded past
 // its end only on Wine, whose own camera source leaks at every unload;
 // elsewhere they come and go with the session. The session opens no source
-// here: Wine's manager keeps a source it opened loaded past its close. The
-// cases run in this order: a source once kept stays for the process's life.
+// here: Wine's manager hands MSG_CLOSEDS addressed to the source on to it
+// and keeps it loaded. The cases run in this order: a source once kept
+// stays for the process's life.
 TEST_F(SessionTest, DataSourcesOutliveTheSessionOnlyOnWine) {
   ASSERT_TRUE(RunningOnWine()) << "these tests run under Wine";
   ASSERT_FALSE(DataSources().all.empty()) << "the prefix holds no data source";
