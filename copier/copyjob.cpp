@@ -156,7 +156,8 @@ void ScanOnce() {
   const int32_t outcome =
       scan(1, 0, 0, state.ScanContrast, 0, state.ScanBrightness, state.ScanBitDepth, state.ScanPixelType, 0,
            state.ScanResolution, 0, state.ScanUseFeeder ? 1 : 0, 0, state.Frame.left, state.Frame.top,
-           state.Frame.right, state.Frame.bottom, 0, &state.ReservedResult, &ScannedPageReceived);
+           state.Frame.right, state.Frame.bottom, tolk::kStopRequestMarker, &state.ReservedResult,
+           &ScannedPageReceived);
   const int32_t nextPage = state.PagesReceived + 1;
   switch (outcome) {
     case tolk::kScanNoSource: NoteScanStop(ScanStop::kScannerNotOpened, nextPage); break;

@@ -55,10 +55,16 @@ enum ScanOutcome : int32_t {
   kScanBadPage = 6,         // a page arrived unusable: the callback got 0 for it, or nothing
 };
 
-// A page callback that wants no more pages stores this value in the int
-// that `ReservedPtr` points to: once the callback returns, the library takes
-// no further page from the source, drops the pages still pending and ends
-// the scan. Any other value there is left alone and never read as a request.
+// A host that may ask a scan to stop passes kStopRequestMarker as
+// `Reserved4`; only then does the library read the int that `ReservedPtr`
+// points to, once after each page callback, and never writes it. With any
+// other `Reserved4` the library neither reads nor writes `ReservedPtr`,
+// whatever it holds.
+constexpr int32_t kStopRequestMarker = 0x54514552;  // "REQT"
+// A page callback of such a host that wants no more pages stores this value
+// in that int: once the callback returns, the library takes no further page
+// from the source, drops the pages still pending and ends the scan. Any
+// other value there is no request.
 constexpr int32_t kScanStopRequest = 0x53544F50;  // "STOP"
 
 // Size of the buffer `_TolkWhatScannerName` fills, terminator included.

@@ -47,7 +47,7 @@ int32_t __cdecl TolkScanToDib(int32_t BitmapKind, int32_t /*Reserved1*/, int32_t
                               int32_t AutoBright, int32_t Brightness, int32_t BitDepth, int32_t PixelType,
                               int32_t FlavorMode, int32_t Resolution, int32_t Units, int32_t UseFeeder,
                               int32_t /*Reserved3*/, float FrameLeft, float FrameTop, float FrameRight,
-                              float FrameBottom, int32_t /*Reserved4*/, int32_t* ReservedPtr,
+                              float FrameBottom, int32_t Reserved4, int32_t* ReservedPtr,
                               tolk::TScanPageCallback PageCallback) {
   tolk::TTolkTWAIN& twain = Session();
   if (!twain.TwainAvailable()) return tolk::kScanNoSource;
@@ -65,7 +65,8 @@ int32_t __cdecl TolkScanToDib(int32_t BitmapKind, int32_t /*Reserved1*/, int32_t
   s.frameTop = FrameTop;
   s.frameRight = FrameRight;
   s.frameBottom = FrameBottom;
-  return twain.Scan(BitmapKind, s, PageCallback, ReservedPtr);
+  // ReservedPtr is the host's stop request only for a host that says so.
+  return twain.Scan(BitmapKind, s, PageCallback, Reserved4 == tolk::kStopRequestMarker ? ReservedPtr : nullptr);
 }
 
 int32_t __cdecl TolkSetSource(int32_t ScannerNumber) {

@@ -71,6 +71,8 @@ const wchar_t kOwnWindowClass[] = L"TolkTWAINParent";
 // source leaves 6.4 MB, its list of camera models) would otherwise cost that
 // at every load of this library, that is at every copy. A source loaded
 // once more here stays as it is: the manager opens and closes it as before.
+// Only done where that source exists (Wine): elsewhere a source's files
+// must not stay locked while the host runs.
 void KeepDataSourcesLoaded(const std::string& folder, int depth) {
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
@@ -100,6 +102,11 @@ HINSTANCE ThisModule() {
 }
 
 }  // namespace
+
+bool RunningOnWine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
 
 // --- container ---------------------------------------------------------------
 
@@ -136,7 +143,8 @@ void TTolkTWAIN::Startup(bool openAtOnce) {
   if (base.size() >= 3 && win::EqualsNoCase(std::string_view(base).substr(base.size() - 3), "tmp")) return;
   twainAvailable_ = LoadSourceManager();
   if (!twainAvailable_) return;
-  if (module_) KeepDataSourcesLoaded(win::WindowsFile("twain_32"), 2);
+  if (module_ && options_.keepSourcesLoaded.value_or(RunningOnWine()))
+    KeepDataSourcesLoaded(win::WindowsFile("twain_32"), 2);
   InitAppIdentity();
   if (OpenSourceManager() && openAtOnce && state_ == kManagerOpen) sourceOpened_ = OpenSource();
 }
@@ -631,13 +639,14 @@ void TTolkTWAIN::TransferImages(int32_t bitmapKind, TScanPageCallback callback) 
     else if (transfer != TWRC_XFERDONE)
       NoteOutcome(kScanTransferFailed);
     pending = transfer == TWRC_FAILURE ? 0 : EndTransfer();
+    bool badPage = false;
     if (dib) {
       const win::GlobalHandle owned(dib);  // freed whatever happens to the page
       graphics.Prepare(expectedWidth_, expectedHeight_);
       GlobalLockGuard lock(dib);
-      if (!lock.As<uint8_t>()) NoteOutcome(kScanBadPage);
-      if (lock.As<uint8_t>()) {
-        if (!graphics.BuildBitmap(lock.As<uint8_t>(), lock.Size(), invert_, bitmapKind)) NoteOutcome(kScanBadPage);
+      badPage = !lock.As<uint8_t>();
+      if (!badPage) {
+        badPage = !graphics.BuildBitmap(lock.As<uint8_t>(), lock.Size(), invert_, bitmapKind);
         HBITMAP page = graphics.ForgetHandle();
         if (callback) {
           callback(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page)));
@@ -645,6 +654,13 @@ void TTolkTWAIN::TransferImages(int32_t bitmapKind, TScanPageCallback callback) 
           DeleteObject(page);
         }
       }
+    }
+    if (badPage) {
+      // Like any failure, a page that cannot be used ends the batch: a later
+      // sheet would leave a gap in the pages the host holds. The pages still
+      // pending are dropped when the scan ends.
+      NoteOutcome(kScanBadPage);
+      break;
     }
     if (hostRequest_ && *hostRequest_ == kScanStopRequest) {
       // The pages still pending are dropped when the scan ends.

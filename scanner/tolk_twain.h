@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "scanner/capability_report.h"
@@ -35,7 +36,14 @@ struct SessionOptions {
   DSMENTRYPROC injectedEntry = nullptr;  // used instead of loading a module
   std::string managerPath;               // empty: <Windows>\TWAIN_32.DLL
   std::string hostName;                  // empty: this process's file name
+  // Whether the data sources stay loaded for the life of the process once
+  // a session of the real source manager has started; none: only on Wine,
+  // whose own camera source leaves memory behind at every unload.
+  std::optional<bool> keepSourcesLoaded;
 };
+
+// True when the process runs under Wine.
+bool RunningOnWine();
 
 // How a source manager call went, for the calls whose only question is
 // whether they succeeded.

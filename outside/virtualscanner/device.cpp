@@ -97,7 +97,10 @@ Transfer Device::TransferPage() {
     t.error = "page too large";
     return t;
   }
-  if (config_.faults.malformedDib == page) MakeMalformed(*dib, config_.faults.malformedKind);
+  if (config_.faults.malformedDib == page) {
+    MakeMalformed(*dib, config_.faults.malformedKind);
+    t.unlockable = config_.faults.malformedKind == MalformedKind::Unlockable;
+  }
   ++delivered_;
   t.outcome = XferOutcome::Done;
   t.dib = std::move(*dib);

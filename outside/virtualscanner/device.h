@@ -28,6 +28,7 @@ enum class XferOutcome { Done, Failed, Cancelled, LowMemory };
 struct Transfer {
   XferOutcome outcome = XferOutcome::Failed;
   std::vector<uint8_t> dib;  // a packed DIB when Done
+  bool unlockable = false;   // handed over in a block that cannot be locked
   std::string error;
 };
 

@@ -105,6 +105,8 @@ void MakeMalformed(std::vector<uint8_t>& dib, MalformedKind kind) {
     case MalformedKind::HeaderSize:
       Put32(dib, 0, kMalformedHeaderSize);
       break;
+    case MalformedKind::Unlockable:
+      break;  // the bytes are good; the block they travel in is not
   }
 }
 

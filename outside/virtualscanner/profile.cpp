@@ -114,6 +114,7 @@ DeviceConfig ReadDeviceConfig(const ProfileLookup& lookup, int index) {
   if (auto k = lookup("Faults", "MalformedKind")) {
     if (SameWord(*k, "ColorCount")) c.faults.malformedKind = MalformedKind::ColorCount;
     if (SameWord(*k, "HeaderSize")) c.faults.malformedKind = MalformedKind::HeaderSize;
+    if (SameWord(*k, "Unlockable")) c.faults.malformedKind = MalformedKind::Unlockable;
   }
   return c;
 }

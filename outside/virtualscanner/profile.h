@@ -15,7 +15,7 @@ using ProfileLookup =
     std::function<std::optional<std::string>(const std::string& section, const std::string& key)>;
 
 enum class PageSource { Chart, Files };
-enum class MalformedKind { Height, ColorCount, HeaderSize };
+enum class MalformedKind { Height, ColorCount, HeaderSize, Unlockable };
 enum class UIAnswer { None, Scan, Cancel };
 
 struct Faults {

@@ -74,6 +74,13 @@ HGLOBAL ToGlobal(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
+// A movable block whose memory is already discarded: a handle that cannot
+// be locked.
+HGLOBAL DiscardedGlobal() {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, 1);
+  return h ? GlobalDiscard(h) : nullptr;
+}
+
 TW_FIX32 Fix32(double value) {
   TW_FIX32 f;
   SplitFix32(value, f.Whole, f.Frac);
@@ -406,7 +413,7 @@ Answer Session::NativeXfer(TW_UINT32* handle) {
   Transfer t = device_->TransferPage();
   switch (t.outcome) {
     case XferOutcome::Done: {
-      HGLOBAL h = ToGlobal(t.dib);
+      HGLOBAL h = t.unlockable ? DiscardedGlobal() : ToGlobal(t.dib);
       if (h == nullptr) return Failure(TWCC_LOWMEMORY);
       *handle = static_cast<TW_UINT32>(reinterpret_cast<UINT_PTR>(h));
       state_ = DsState::Transferring;

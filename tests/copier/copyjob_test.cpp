@@ -467,6 +467,10 @@ TEST_F(CopyJobTest, ScannerFailuresAreToldAndThePagesBeforeThemPrint) {
       {"second page's DIB header runs past it",
        "Feeder=1\nPages=3\n[Faults]\nMalformedDib=2\nMalformedKind=HeaderSize\n", true, 1,
        "passed on page 2 damaged", "1 page was copied."},
+      // No page reaches the copier for it, and no later sheet is pulled.
+      {"second page comes in a block that cannot be locked",
+       "Feeder=1\nPages=3\n[Faults]\nMalformedDib=2\nMalformedKind=Unlockable\n", true, 1,
+       "passed on page 2 damaged", "1 page was copied."},
       {"source refuses to open", "Feeder=1\nPages=3\n[Faults]\nRefuseOpen=1\n", true, 0, "could not be opened",
        "No page was copied."},
       {"source refuses to start", "Feeder=1\nPages=3\n[Faults]\nRefuseEnable=1\n", true, 0,
@@ -584,6 +588,52 @@ TEST_F(CopyJobTest, AnUnwritableTemporaryTiffStopsTheScanAndKeepsWhatItHolds) {
     EXPECT_EQ(TakePdfPages(title_), c.pages);
     title_ += "x";
     gui::Printer().SetTitle(title_);
+  }
+}
+
+// A feeder job the copier stops itself (a page it cannot store) has no
+// further sheet pulled: a second job finds the rest still in the feeder.
+// The test holds the scanner library loaded across both jobs, so that the
+// scanner session, and the feeder with it, outlives the first job.
+TEST_F(CopyJobTest, AJobThatStopsItselfLeavesTheRemainingSheetsInTheFeeder) {
+  WriteProfile("[Scanner]\nFeeder=1\nPages=4\n");
+  struct Case {
+    const char* what;
+    int lockAtPage;        // from then on another program holds the temporary file open
+    int32_t stored;        // pages of the stopped job
+    int32_t sheetsLeft;    // pages of the second job
+  } cases[] = {
+      {"the second page cannot be stored", 2, 1, 2},
+      {"the third page cannot be stored", 3, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HMODULE held = LoadLibraryA("TolkTW32.dll");
+    ASSERT_NE(held, nullptr);
+    DeleteFileA(tiff_.c_str());
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    onPicture_ = [&] {
+      if (State().PagesReceived == c.lockAtPage && lock == INVALID_HANDLE_VALUE) {
+        lock = CreateFileA(tiff_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      }
+    };
+    SetJob(true, true, false, 1);
+    PressCopy();
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    DeleteFileA(tiff_.c_str());  // the job could not while the file was held
+    onPicture_ = nullptr;
+    EXPECT_EQ(State().PagesReceived, c.stored) << "the stopped job";
+    EXPECT_EQ(TakePdfPages(title_), c.stored);
+    title_ += "x";
+    gui::Printer().SetTitle(title_);
+
+    PressCopy();
+    EXPECT_EQ(State().PagesReceived, c.sheetsLeft) << "the sheets the stopped job left in the feeder";
+    EXPECT_EQ(TakePdfPages(title_), c.sheetsLeft);
+    title_ += "x";
+    gui::Printer().SetTitle(title_);
+    FreeLibrary(held);
+    ExpectReadyAgain();
   }
 }
 

@@ -384,7 +384,8 @@ TEST_F(ExportsTest, FeederFlatbedCancelRefusalAndFailure) {
 }
 
 // A host that wants no more pages after StopAfter of them says so in the
-// int its ReservedPtr argument points to.
+// int its ReservedPtr argument points to (heard when it passes the marker
+// as Reserved4).
 int32_t* g_hostRequest = nullptr;
 size_t g_stopAfter = 0;
 void __stdcall StopAfterSomePages(uint32_t bitmap) {
@@ -408,6 +409,9 @@ TEST_F(ExportsTest, TheResultTellsHowTheScanEndedAndAStopPullsNoFurtherSheet) {
       {"cancelled by the source", "CancelAfter=1\r\n", 0, kScanCancelled, 1, kScanEnded, 2},
       {"second transfer fails", "FailTransfer=2\r\n", 0, kScanTransferFailed, 1, kScanEnded, 2},
       {"a malformed second page, then a stop", "MalformedDib=2\r\n", 2, kScanBadPage, 2, kScanEnded, 1},
+      {"a malformed second page ends the batch", "MalformedDib=2\r\n", 0, kScanBadPage, 2, kScanEnded, 1},
+      {"a second page that cannot be locked ends the batch", "MalformedDib=2\r\nMalformedKind=Unlockable\r\n", 0,
+       kScanBadPage, 1, kScanEnded, 1},
       {"source refuses to start", "RefuseEnable=1\r\n", 0, kScanNotStarted, 0, kScanNotStarted, 0},
       {"source refuses to open", "RefuseOpen=1\r\n", 0, kScanNoSource, 0, kScanNoSource, 0},
   };
@@ -422,7 +426,7 @@ TEST_F(ExportsTest, TheResultTellsHowTheScanEndedAndAStopPullsNoFurtherSheet) {
     g_stopAfter = c.stopAfter;
     const int32_t outcome =
         lib.scanToDib(s.bitmapKind, 0, 0, s.contrast, s.autoBright, s.brightness, s.bitDepth, s.pixelType, s.flavor,
-                      s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, 0, &request,
+                      s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, kStopRequestMarker, &request,
                       &StopAfterSomePages);
     g_stopAfter = 0;
     EXPECT_EQ(outcome, c.outcome);
@@ -431,10 +435,89 @@ TEST_F(ExportsTest, TheResultTellsHowTheScanEndedAndAStopPullsNoFurtherSheet) {
     request = 0;
     const int32_t after =
         lib.scanToDib(s.bitmapKind, 0, 0, s.contrast, s.autoBright, s.brightness, s.bitDepth, s.pixelType, s.flavor,
-                      s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, 0, &request,
+                      s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, kStopRequestMarker, &request,
                       &StopAfterSomePages);
     EXPECT_EQ(after, c.outcomeAfter);
     EXPECT_EQ(g_pages.size(), c.pagesAfter) << "scan after";
+    FreePages();
+  }
+}
+
+// A page of memory nobody may touch: an access to it is counted and then let
+// through, so that a library reading it shows as a count, not a crash.
+class UntouchablePage {
+ public:
+  UntouchablePage() : page_(VirtualAlloc(nullptr, kSize, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS)) {
+    current_ = this;
+    handler_ = AddVectoredExceptionHandler(1, &OnException);
+  }
+  ~UntouchablePage() {
+    RemoveVectoredExceptionHandler(handler_);
+    current_ = nullptr;
+    VirtualFree(page_, 0, MEM_RELEASE);
+  }
+  UntouchablePage(const UntouchablePage&) = delete;
+  UntouchablePage& operator=(const UntouchablePage&) = delete;
+  // An address inside the page that is no int a host would own.
+  int32_t* Junk() const { return reinterpret_cast<int32_t*>(static_cast<char*>(page_) + 0x13); }
+  int Accesses() const { return accesses_; }
+
+ private:
+  static constexpr SIZE_T kSize = 4096;
+  static LONG CALLBACK OnException(EXCEPTION_POINTERS* e) {
+    const EXCEPTION_RECORD* r = e->ExceptionRecord;
+    UntouchablePage* self = current_;
+    if (!self || r->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || r->NumberParameters < 2)
+      return EXCEPTION_CONTINUE_SEARCH;
+    const uintptr_t at = r->ExceptionInformation[1];
+    const uintptr_t base = reinterpret_cast<uintptr_t>(self->page_);
+    if (at < base || at >= base + kSize) return EXCEPTION_CONTINUE_SEARCH;
+    ++self->accesses_;
+    DWORD old = 0;
+    VirtualProtect(self->page_, kSize, PAGE_READWRITE, &old);
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
+  static inline UntouchablePage* current_ = nullptr;
+  void* page_;
+  PVOID handler_ = nullptr;
+  int accesses_ = 0;
+};
+
+// A host that passes anything as ReservedPtr (and 0 or its own value as
+// Reserved4) gets every page, and nothing is read or written there; the int
+// is a stop request only with the marker.
+TEST_F(ExportsTest, ReservedPtrIsUntouchedUnlessTheHostPassesTheStopMarker) {
+  struct Case {
+    const char* what;
+    int32_t reserved4;
+    bool junk;         // ReservedPtr into memory nobody may touch, else the host's int
+    size_t stopAfter;  // 0: the callback never writes the stop value
+    int32_t outcome;
+    size_t pages;
+  } cases[] = {
+      {"a junk pointer with Reserved4 0", 0, true, 0, kScanEnded, 3},
+      {"a junk pointer with another host's Reserved4", 19, true, 0, kScanEnded, 3},
+      {"the stop value without the marker is no request", 0, false, 1, kScanEnded, 3},
+      {"the stop value with the marker stops the scan", kStopRequestMarker, false, 1, kScanStopped, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteProfile("[Scanner]\r\nFeeder=1\r\nPages=3\r\n");
+    UntouchablePage untouchable;
+    int32_t request = 0;
+    g_hostRequest = c.junk ? untouchable.Junk() : &request;
+    g_stopAfter = c.stopAfter;
+    Library lib;
+    Scan s;
+    s.feeder = 1;
+    const int32_t outcome =
+        lib.scanToDib(s.bitmapKind, 0, 0, s.contrast, s.autoBright, s.brightness, s.bitDepth, s.pixelType, s.flavor,
+                      s.resolution, s.units, s.feeder, 0, s.left, s.top, s.right, s.bottom, c.reserved4,
+                      g_hostRequest, &StopAfterSomePages);
+    g_stopAfter = 0;
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(g_pages.size(), c.pages);
+    EXPECT_EQ(untouchable.Accesses(), 0) << "ReservedPtr was read or written";
     FreePages();
   }
 }

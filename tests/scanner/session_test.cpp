@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,9 +125,9 @@ TEST_F(SessionTest, MissingManagerOrEntryOrTmpHostLeavesTwainUnavailable) {
     const char* what;
     SessionOptions options;
   } cases[] = {
-      {"no such file", {nullptr, "C:\\no\\such\\TWAIN_32.DLL", ""}},
-      {"library without DSM_Entry", {nullptr, std::string(system) + "\\version.dll", ""}},
-      {"installer helper host", {&FakeSourceManager::Entry, "", "C:\\Temp\\is-ABC.TmP"}},
+      {"no such file", {nullptr, "C:\\no\\such\\TWAIN_32.DLL", "", std::nullopt}},
+      {"library without DSM_Entry", {nullptr, std::string(system) + "\\version.dll", "", std::nullopt}},
+      {"installer helper host", {&FakeSourceManager::Entry, "", "C:\\Temp\\is-ABC.TmP", std::nullopt}},
   };
   for (const Case& c : cases) {
     TTolkTWAIN twain(c.options);
@@ -136,7 +137,7 @@ TEST_F(SessionTest, MissingManagerOrEntryOrTmpHostLeavesTwainUnavailable) {
   }
   EXPECT_TRUE(dsm.calls.empty());
   // A host merely containing "tmp" elsewhere is served.
-  TTolkTWAIN twain(SessionOptions{&FakeSourceManager::Entry, "", "C:\\tmp\\tmpcopier.exe"});
+  TTolkTWAIN twain(SessionOptions{&FakeSourceManager::Entry, "", "C:\\tmp\\tmpcopier.exe", std::nullopt});
   twain.Startup(true);
   EXPECT_TRUE(twain.TwainAvailable());
 }
@@ -145,6 +146,58 @@ TEST_F(SessionTest, TheRealManagerPathHasOneSeparator) {
   const std::string path = win::WindowsFile("TWAIN_32.DLL");
   EXPECT_EQ(path.find("\\\\"), std::string::npos) << path;
   EXPECT_EQ(path.substr(path.size() - 13), "\\TWAIN_32.DLL");
+}
+
+// The data sources of the prefix (<Windows>\twain_32\*.ds), and which of
+// them are loaded in this process now.
+struct Sources {
+  std::vector<std::string> all, loaded;
+};
+Sources DataSources() {
+  Sources s;
+  const std::string folder = win::WindowsFile("twain_32");
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*.ds").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return s;
+  do {
+    const std::string path = folder + "\\" + found.cFileName;
+    s.all.push_back(path);
+    if (GetModuleHandleA(path.c_str())) s.loaded.push_back(path);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return s;
+}
+
+// A session of the real source manager keeps the data sources loaded past
+// its end only on Wine, whose own camera source leaks at every unload;
+// elsewhere they come and go with the session. The session opens no source
+// here: Wine's manager hands MSG_CLOSEDS addressed to the source on to it
+// and keeps it loaded. The cases run in this order: a source once kept
+// stays for the process's life.
+TEST_F(SessionTest, DataSourcesOutliveTheSessionOnlyOnWine) {
+  ASSERT_TRUE(RunningOnWine()) << "these tests run under Wine";
+  ASSERT_FALSE(DataSources().all.empty()) << "the prefix holds no data source";
+  ASSERT_TRUE(DataSources().loaded.empty()) << "a data source was kept by an earlier test of this process";
+  struct Case {
+    const char* what;
+    std::optional<bool> keep;
+    bool keptAfter;
+  } cases[] = {
+      {"elsewhere: the sources come and go with the session", false, false},
+      {"on Wine, as detected: the sources stay", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions options;
+    options.keepSourcesLoaded = c.keep;
+    {
+      TTolkTWAIN twain(options);
+      twain.Startup(false);
+      ASSERT_TRUE(twain.TwainAvailable());
+    }
+    const Sources after = DataSources();
+    EXPECT_EQ(after.loaded, c.keptAfter ? after.all : std::vector<std::string>{});
+  }
 }
 
 TEST_F(SessionTest, ACancelOrDoneTransferCodeOnAnyMessagePutsTheSessionInState6) {
@@ -672,41 +725,61 @@ TEST_F(ScanTest, TheHostsOwnMessagesAreDispatchedDuringTheScan) {
   DestroyWindow(host);
 }
 
-TEST_F(ScanTest, MalformedOrUnlockablePagesAreFreedAndNeverReadPast) {
+// A page the library cannot use ends the batch like a failed transfer: no
+// later sheet is pulled (the host would hold the pages around a gap), the
+// pages still pending are reset.
+TEST_F(ScanTest, AnUnusablePageIsFreedNeverReadPastAndEndsTheBatch) {
+  const std::function<HGLOBAL()> rowsPastTheBlock = [] {
+    std::vector<uint8_t> b = MakeDib({40, 20, 10, 8});
+    Put32(b, 8, 20);  // twice the rows the block holds
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, b.size());
+    std::memcpy(GlobalLock(h), b.data(), b.size());
+    GlobalUnlock(h);
+    return h;
+  };
+  const std::function<HGLOBAL()> discarded = [] {
+    return GlobalDiscard(GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, 64));
+  };
   struct Case {
     const char* what;
-    std::function<HGLOBAL(int)> page;
-    size_t callbacks;
+    std::function<HGLOBAL()> bad;
+    int32_t feeder;
+    int badTransfer;                 // counted from 0
+    std::vector<TW_UINT16> pending;  // after each transfer
+    std::vector<bool> pages;         // each callback: a bitmap (true) or 0
+    Names tail;
   } cases[] = {
-      {"rows past the block: a 0 handle", [](int) {
-         std::vector<uint8_t> b = MakeDib({40, 20, 10, 8});
-         Put32(b, 8, 20);  // twice the rows the block holds
-         HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, b.size());
-         std::memcpy(GlobalLock(h), b.data(), b.size());
-         GlobalUnlock(h);
-         return h;
-       }, 1},
-      {"a discarded block: no page", [](int) {
-         HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, 64);
-         return GlobalDiscard(h);
-       }, 0},
+      {"rows past the block: a 0 handle", rowsPastTheBlock, 0, 0, {}, {false},
+       {"ENABLEDS", "NATIVEXFER", "ENDXFER", "DISABLEDS"}},
+      {"a discarded block: no page", discarded, 0, 0, {}, {},
+       {"ENABLEDS", "NATIVEXFER", "ENDXFER", "DISABLEDS"}},
+      {"feeder, second page with rows past the block: no third sheet", rowsPastTheBlock, 1, 1, {3, 2, 1, 0},
+       {true, false}, {"ENABLEDS", "NATIVEXFER", "ENDXFER", "NATIVEXFER", "ENDXFER", "RESET", "DISABLEDS"}},
+      {"feeder, second page cannot be locked: no third sheet", discarded, 1, 1, {3, 2, 1, 0}, {true},
+       {"ENABLEDS", "NATIVEXFER", "ENDXFER", "NATIVEXFER", "ENDXFER", "RESET", "DISABLEDS"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     dsm.calls.clear();
     dsm.transfers = 0;
     dsm.handedOut.clear();
-    dsm.makePage = c.page;
+    dsm.pendingAfter = c.pending;
+    dsm.makePage = [&c](int t) { return t == c.badTransfer ? c.bad() : DibBlock({40, 20, 10, 8}); };
     g_pages.clear();
     TTolkTWAIN twain(Injected());
     twain.Startup(true);
-    const ScanOutcome outcome = twain.Scan(1, Settings(), &CollectPage);
-    ASSERT_EQ(g_pages.size(), c.callbacks) << c.what;
-    EXPECT_EQ(outcome, kScanBadPage) << c.what;
-    if (c.callbacks) {
-      EXPECT_EQ(g_pages[0], 0u) << c.what;
-    }
+    const ScanOutcome outcome = twain.Scan(1, Settings(c.feeder), &CollectPage);
+    ASSERT_EQ(g_pages.size(), c.pages.size());
+    for (size_t i = 0; i < g_pages.size(); ++i) EXPECT_EQ(g_pages[i] != 0, c.pages[i]) << "page " << i + 1;
+    EXPECT_EQ(outcome, kScanBadPage);
+    Names seq = dsm.Sequence();
+    const auto from = std::find(seq.begin(), seq.end(), "ENABLEDS");
+    EXPECT_EQ(Names(from, seq.end()), c.tail);
+    EXPECT_EQ(twain.State(), kSourceOpen);
     ExpectDibsFreed();
-    EXPECT_EQ(dsm.Count("DISABLEDS"), 1u) << c.what;
+    for (uint32_t h : g_pages)
+      if (h) DeleteObject(reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(h)));
+    g_pages.clear();
   }
 }
 

@@ -273,6 +273,26 @@ TEST_F(Transfers, MalformedDibDeclaresMoreThanItsBlockHolds) {
   }
 }
 
+// The faulty page is handed over done, in a block nobody can lock; the page
+// after it comes as usual.
+TEST_F(Transfers, AnUnlockablePageComesInADiscardedBlock) {
+  Open("[Scanner]\r\nFeeder=1\r\nPages=3\r\n[Faults]\r\nMalformedDib=1\r\nMalformedKind=Unlockable\r\n");
+  SetFrame(*app_, 0, 0, 1, 1);
+  ReadyToTransfer();
+  TW_UINT32 handle = 0;
+  ASSERT_EQ(TWRC_XFERDONE, app_->Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle));
+  HGLOBAL block = reinterpret_cast<HGLOBAL>(static_cast<UINT_PTR>(handle));
+  ASSERT_NE(nullptr, block);
+  EXPECT_EQ(nullptr, GlobalLock(block));
+  GlobalFree(block);
+  TW_UINT16 count = 0;
+  ASSERT_EQ(TWRC_SUCCESS, app_->EndXfer(count));
+  EXPECT_EQ(2, count);
+  std::vector<uint8_t> dib;
+  ASSERT_EQ(TWRC_XFERDONE, app_->NativeXfer(dib));
+  EXPECT_FALSE(dib.empty());
+}
+
 // ---- the dialog ------------------------------------------------------------------
 
 HWND FindDialog() { return FindWindowA("VirtualScannerDialog", "Virtual Scanner"); }
