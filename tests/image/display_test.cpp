@@ -289,6 +289,34 @@ TEST_F(Display, RotatedTextFontCarriesTheAngleStyleAndACutFaceName) {
   EXPECT_EQ(std::wstring(lf.lfFaceName), std::wstring(31, L'F'));  // 31 and the terminator
 }
 
+TEST_F(Display, RotatedTextFontKeepsItsHeightAndTurnWithinBounds) {
+  // The overlay's font comes from the same bounded builder as the message
+  // fonts: a huge Font.Height or size never reaches the font call, and a
+  // huge angle gives the same turn within one revolution.
+  struct Case { const char* name; int height, size, angle; LONG wantHeight, wantEscapement; };
+  const Case cases[] = {
+      {"tall", -100000, 8, 0, -kMaxMessageFontHeight, 0},
+      {"tall cell", 100000, 8, 0, kMaxMessageFontHeight, 0},
+      {"huge size", 0, 2147483647, 0, -kMaxMessageFontHeight, 0},
+      {"turned", -17, 8, 90, -17, 900},
+      {"turned past a revolution", -17, 8, 450, -17, 900},
+      {"turned backwards", -17, 8, -45, -17, -450},
+      {"turned without end", -17, 8, 2147483647, -17, LONG(2147483647LL * 10 % 3600)},
+  };
+  HDC screen = ::GetDC(nullptr);
+  for (const Case& c : cases) {
+    gui::Font font;
+    font.name = "Tahoma";
+    font.height = c.height;
+    font.size = c.size;
+    const LOGFONTW lf = image::RotatedTextFont(c.angle, font, screen);
+    EXPECT_EQ(lf.lfHeight, c.wantHeight) << c.name;
+    EXPECT_EQ(lf.lfEscapement, c.wantEscapement) << c.name;
+    EXPECT_EQ(lf.lfOrientation, c.wantEscapement) << c.name;
+  }
+  ::ReleaseDC(nullptr, screen);
+}
+
 TEST_F(Display, OverlayTextIsDrawnOnAPictureAndOnAnEmptyControl) {
   // Opaque text: its background is the base colour over a picture and
   // the control's colour when there is none.
