@@ -264,10 +264,24 @@ TEST_F(Display, RotatedTextTurnsAndCastsItsShadowTwoPixelsDownRight) {
       EXPECT_EQ(shadow.count, 0) << c.name;
     }
   }
-  // Nothing happens without a font or a DC.
-  image::DrawRotatedText(0, 0, 0, nullptr, ::GetDC(nullptr), false, true, gui::clRed, "x");
+}
+
+TEST_F(Display, RotatedTextWithoutAFontOrADcDrawsNothing) {
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 50, 50);
+  HDC dc = ::CreateCompatibleDC(screen);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  RECT all{0, 0, 50, 50};
+  ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  image::DrawRotatedText(5, 5, 0, nullptr, dc, true, false, gui::clRed, "HHHH");
   gui::Font font;
-  image::DrawRotatedText(0, 0, 0, &font, nullptr, false, true, gui::clRed, "x");
+  font.color = gui::clBlack;
+  image::DrawRotatedText(5, 5, 0, &font, nullptr, true, false, gui::clRed, "HHHH");
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  EXPECT_EQ(BoxOf(bmp, kWhite).count, 50 * 50);
+  ::DeleteObject(bmp);
 }
 
 TEST_F(Display, RotatedTextFontCarriesTheAngleStyleAndACutFaceName) {
@@ -454,14 +468,22 @@ TEST_F(Display, WiderThanTheControlScrollsToTheRowsUnderTheBar) {
   ::DeleteDC(dc);
   image->Picture().SetHandle(bmp);
   image->SetColor(gui::clFuchsia);
+  // Nothing of the picture goes under the bar (in the window the bar
+  // would hide it): those rows are reached by scrolling.
+  auto underTheBar = [this](const char* when) {
+    for (int y = 188; y < 200; ++y) EXPECT_EQ(At(5, y), kUnpainted) << when << " row " << y;
+  };
   PaintOf(image);
   EXPECT_EQ(image->VertBar().Max(), 7);
   EXPECT_EQ(At(5, 187), kBlue);  // the row above the bar: picture row 187
+  underTheBar("at the top");
   int position = 7;
   image->VertBar().onScroll(&image->VertBar(), gui::ScrollCode::Bottom, position);
   PaintOf(image);
   EXPECT_EQ(image->ScrollY, 7);
   EXPECT_EQ(At(5, 187), kWhite);  // the last row, right above the bar
+  EXPECT_EQ(At(5, 180), kBlue);   // picture row 187
+  underTheBar("at the bottom");
 }
 
 }  // namespace
