@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "gui/graphics.h"
 #include "image/multiimage.h"
 #include "image/rotatedtext.h"
 #include "tests/image/image_test_support.h"
+#include "win/handles.h"
 
 namespace image {
 namespace {
@@ -224,26 +226,30 @@ Box BoxOf(HBITMAP bmp, unsigned colour) {
   return b;
 }
 
+// A white bitmap of width x height after draw ran on a memory DC holding it.
+gui::BitmapHandle DrawnOnWhite(int width, int height, const std::function<void(HDC)>& draw) {
+  HDC screen = ::GetDC(nullptr);
+  gui::BitmapHandle bmp(::CreateCompatibleBitmap(screen, width, height));
+  ::ReleaseDC(nullptr, screen);
+  win::BitmapDc dc(nullptr, bmp.Get());
+  RECT all{0, 0, width, height};
+  ::FillRect(dc.Get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  draw(dc.Get());
+  return bmp;
+}
+
 TEST_F(Display, RotatedTextTurnsAndCastsItsShadowTwoPixelsDownRight) {
   struct Case { const char* name; int angle; bool shadow; };
   for (const Case& c : {Case{"level", 0, true}, Case{"upward", 90, true}, Case{"no shadow", 0, false}}) {
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 200, 200);
-    HDC dc = ::CreateCompatibleDC(screen);
-    ::ReleaseDC(nullptr, screen);
-    HGDIOBJ old = ::SelectObject(dc, bmp);
-    RECT all{0, 0, 200, 200};
-    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     gui::Font font;
     font.name = "Tahoma";
     font.height = -24;
     font.style.bold = true;
     font.color = gui::clBlack;
-    image::DrawRotatedText(100, 100, c.angle, &font, dc, c.shadow, true, gui::clRed, "HHHH");
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    const Box text = BoxOf(bmp, kBlack), shadow = BoxOf(bmp, kRed);
-    ::DeleteObject(bmp);
+    const gui::BitmapHandle bmp = DrawnOnWhite(200, 200, [&](HDC dc) {
+      image::DrawRotatedText(100, 100, c.angle, &font, dc, c.shadow, true, gui::clRed, "HHHH");
+    });
+    const Box text = BoxOf(bmp.Get(), kBlack), shadow = BoxOf(bmp.Get(), kRed);
     ASSERT_GT(text.count, 20) << c.name;
     if (c.angle == 0) {
       EXPECT_GE(text.left, 100) << c.name;  // to the right of and below the point
@@ -267,21 +273,13 @@ TEST_F(Display, RotatedTextTurnsAndCastsItsShadowTwoPixelsDownRight) {
 }
 
 TEST_F(Display, RotatedTextWithoutAFontOrADcDrawsNothing) {
-  HDC screen = ::GetDC(nullptr);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 50, 50);
-  HDC dc = ::CreateCompatibleDC(screen);
-  ::ReleaseDC(nullptr, screen);
-  HGDIOBJ old = ::SelectObject(dc, bmp);
-  RECT all{0, 0, 50, 50};
-  ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  image::DrawRotatedText(5, 5, 0, nullptr, dc, true, false, gui::clRed, "HHHH");
   gui::Font font;
   font.color = gui::clBlack;
-  image::DrawRotatedText(5, 5, 0, &font, nullptr, true, false, gui::clRed, "HHHH");
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
-  EXPECT_EQ(BoxOf(bmp, kWhite).count, 50 * 50);
-  ::DeleteObject(bmp);
+  const gui::BitmapHandle bmp = DrawnOnWhite(50, 50, [&](HDC dc) {
+    image::DrawRotatedText(5, 5, 0, nullptr, dc, true, false, gui::clRed, "HHHH");
+    image::DrawRotatedText(5, 5, 0, &font, nullptr, true, false, gui::clRed, "HHHH");
+  });
+  EXPECT_EQ(BoxOf(bmp.Get(), kWhite).count, 50 * 50);
 }
 
 TEST_F(Display, RotatedTextFontCarriesTheAngleStyleAndACutFaceName) {
