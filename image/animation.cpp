@@ -11,32 +11,14 @@
 #include "image/effects.h"
 #include "image/imagelib.h"
 #include "image/multiimage.h"
+#include "image/rotatedtext.h"
 #include "image/undo.h"
 #include "win/handles.h"
 
 namespace image {
 namespace {
 
-gui::FontHandle MakeMessageFont(const MessageFont& font) {
-  HDC screen = ::GetDC(nullptr);
-  const int ppi = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
-  const LogicalFontFields f = LogicalFontOf(font, ppi > 0 ? ppi : 96);
-  LOGFONTA lf{};
-  static_assert(sizeof lf.lfFaceName == sizeof f.faceName, "face name field");
-  lf.lfHeight = f.height;
-  lf.lfWeight = f.weight;
-  lf.lfItalic = f.italic;
-  lf.lfUnderline = f.underline;
-  lf.lfStrikeOut = f.strikeOut;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  lf.lfClipPrecision = CLIP_STROKE_PRECIS;
-  lf.lfQuality = PROOF_QUALITY;
-  lf.lfPitchAndFamily = DEFAULT_PITCH;
-  std::memcpy(lf.lfFaceName, f.faceName, sizeof lf.lfFaceName);
-  return gui::FontHandle(::CreateFontIndirectA(&lf));
-}
+gui::FontHandle MakeMessageFont(const MessageFont& font) { return MakeTextFont(font, nullptr, 0, DEFAULT_CHARSET); }
 
 // The text's width and height in the message font.
 SIZE MeasureText(const std::string& text, HFONT font) {

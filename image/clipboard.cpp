@@ -17,6 +17,10 @@ namespace {
 
 constexpr char kCannotOpen[] = "Cannot open clipboard";
 
+// What the clipboard gave: a picture, none the control can take, or one
+// there is no memory for.
+enum class Pasted { Picture, None, NoMemory };
+
 // The bitmap as a packed DIB in movable memory: its own depth up to 8 bits
 // with its colour table, 32 bits as they are, anything else as 24 bits.
 gui::GlobalHandle PackDib(const Bitmap& picture) {
@@ -55,11 +59,11 @@ HPALETTE PaletteOfTable(const RGBQUAD* table, uint32_t count) {
   return ::CreatePalette(lp);
 }
 
-// A bitmap made from a packed DIB of another program; false (and out
-// untouched) when the block is damaged or Windows cannot make it.
-bool BitmapFromDib(const uint8_t* block, size_t size, HPALETTE clipboardPalette, Bitmap& out) {
+// A bitmap made from a packed DIB of another program; out stays untouched
+// when the block is damaged or there is no memory for the bitmap.
+Pasted BitmapFromDib(const uint8_t* block, size_t size, HPALETTE clipboardPalette, Bitmap& out) {
   const ForeignDib d = CheckForeignDib(block, size);
-  if (!d.ok) return false;
+  if (!d.ok) return Pasted::None;
   const int rows = d.height < 0 ? -d.height : d.height;
   // Up to 8 bits the picture keeps its depth and colour table.
   const bool indexed = d.bitCount <= 8;
@@ -74,48 +78,52 @@ bool BitmapFromDib(const uint8_t* block, size_t size, HPALETTE clipboardPalette,
   void* pixels = nullptr;
   gui::BitmapHandle bmp(::CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&target), DIB_RGB_COLORS,
                                            &pixels, nullptr, 0));
-  if (!bmp) return false;
+  if (!bmp) return Pasted::NoMemory;
   gui::DcHandle dc(::CreateCompatibleDC(nullptr));
   const int copied = ::SetDIBits(dc.Get(), bmp.Get(), 0, UINT(rows), block + d.bitsOffset,
                                  reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS);
-  if (copied <= 0) return false;
+  if (copied <= 0) return Pasted::None;
   HPALETTE palette = clipboardPalette ? CopyPalette(clipboardPalette)
                                       : (indexed ? PaletteOfTable(table, d.colorCount) : nullptr);
   out.SetPalette(palette);
   out.SetHandle(bmp.Release());
-  return true;
+  return Pasted::Picture;
 }
 
 // A metafile played into a 24-bit bitmap of its own size on white.
-bool BitmapFromMetafile(HENHMETAFILE emf, Bitmap& out) {
+Pasted BitmapFromMetafile(HENHMETAFILE emf, Bitmap& out) {
   ENHMETAHEADER header{};
-  if (!::GetEnhMetaFileHeader(emf, sizeof header, &header)) return false;
+  if (!::GetEnhMetaFileHeader(emf, sizeof header, &header)) return Pasted::None;
   const long w = header.rclBounds.right - header.rclBounds.left + 1;
   const long h = header.rclBounds.bottom - header.rclBounds.top + 1;
-  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return false;
+  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return Pasted::None;
   Rendering rendering = RenderGraphic(emf, int(w), int(h), RGB(255, 255, 255));
-  if (!rendering.bitmap || !rendering.drawn) return false;
+  if (!rendering.bitmap) return Pasted::NoMemory;
+  if (!rendering.drawn) return Pasted::None;
   out.SetPalette(nullptr);
   out.SetHandle(rendering.bitmap.Release());
-  return true;
+  return Pasted::Picture;
 }
 
-// The clipboard's picture (a DIB first, else a metafile); false when it
-// holds none that can be used.
-bool ReadClipboardPicture(const gui::Clipboard& clip, Bitmap& out) {
+// The clipboard's picture (a DIB first, else a metafile).
+Pasted ReadClipboardPicture(const gui::Clipboard& clip, Bitmap& out) {
   if (HANDLE h = clip.GetData(CF_DIB)) {
     gui::GlobalLockGuard lock(h);
-    if (!lock.Get()) return false;
+    if (!lock.Get()) return Pasted::None;
     return BitmapFromDib(lock.As<uint8_t>(), lock.Size(), static_cast<HPALETTE>(clip.GetData(CF_PALETTE)), out);
   }
   if (auto emf = static_cast<HENHMETAFILE>(clip.GetData(CF_ENHMETAFILE))) return BitmapFromMetafile(emf, out);
-  return false;
+  return Pasted::None;
 }
 
 }  // namespace
 
 void TPMultiImage::CopyToClipboard() {
   if (picture_.Empty()) return;
+  // Without a window the clipboard would be emptied and then refuse the
+  // picture: the user's clipboard stays as it is.
+  if (!HandleAllocated())
+    throw gui::Exception("The picture cannot be put on the clipboard: the control has no window yet.");
   gui::GlobalHandle dib = PackDib(picture_);
   if (!dib) throw gui::Exception("The picture cannot be put on the clipboard: not enough memory.");
   gui::Clipboard clip(Handle());
@@ -142,7 +150,10 @@ bool TPMultiImage::PasteFromClipboard() {
   {
     gui::Clipboard clip(Handle());
     if (!clip.Opened()) throw gui::Exception(kCannotOpen);
-    if (!ReadClipboardPicture(clip, pasted)) return false;
+    const Pasted result = ReadClipboardPicture(clip, pasted);
+    if (result == Pasted::None) return false;
+    if (result == Pasted::NoMemory)
+      throw gui::Exception("The picture on the clipboard cannot be pasted: not enough memory.");
   }
   StopMessageAnimation(false);
   if (ILUndo) PushUndo(picture_);

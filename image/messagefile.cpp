@@ -230,12 +230,14 @@ MessageFileResult ReadCreditFile(const std::string& fileName, MessageSettings& s
 }
 
 void CopyFaceName(std::string_view name, char (&faceName)[32]) {
-  const size_t n = name.size() < 31 ? name.size() : 31;
+  size_t n = name.size() < 31 ? name.size() : 31;
+  // A cut inside a character drops the whole character.
+  while (n > 0 && n < name.size() && (uint8_t(name[n]) & 0xC0) == 0x80) --n;
   std::memcpy(faceName, name.data(), n);
   std::memset(faceName + n, 0, sizeof faceName - n);
 }
 
-LogicalFontFields LogicalFontOf(const MessageFont& font, int pixelsPerInch) {
+LogicalFontFields LogicalFontOf(const MessageFont& font, int pixelsPerInch, int angle) {
   LogicalFontFields f;
   int64_t h = font.height;
   if (h == 0) {
@@ -247,6 +249,7 @@ LogicalFontFields LogicalFontOf(const MessageFont& font, int pixelsPerInch) {
   if (h > kMaxMessageFontHeight) h = kMaxMessageFontHeight;
   if (h < -kMaxMessageFontHeight) h = -kMaxMessageFontHeight;
   f.height = int32_t(h);
+  f.escapement = int32_t(int64_t(angle) * 10 % 3600);
   f.weight = font.style.bold ? 700 : 400;
   f.italic = font.style.italic ? 1 : 0;
   f.underline = font.style.underline ? 1 : 0;

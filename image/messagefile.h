@@ -97,19 +97,23 @@ MessageFileResult ReadScrollMessageFile(const std::string& fileName, MessageSett
 MessageFileResult ReadCreditFile(const std::string& fileName, MessageSettings& settings,
                                  std::vector<std::string>& lines, std::string& error);
 
-// The fields of a logical font for a message font on a device of
-// pixelsPerInch: height from the size when none is given (rounded as
-// MulDiv does) and kept within kMaxMessageFontHeight pixels, weight 700 or
-// 400, the style bytes, and the face name cut to 31 characters and a
-// terminator.
+// The fields of a logical font for a text font (a message file's, or the
+// control's overlay font) on a device of pixelsPerInch, turned by angle
+// degrees counter-clockwise: height from the size when none is given
+// (rounded as MulDiv does) and kept within kMaxMessageFontHeight pixels,
+// escapement (and orientation) in tenths of a degree within one turn,
+// weight 700 or 400, the style bytes, and the face name cut to 31 bytes
+// (never inside a character) and a terminator. Every text font of the
+// control is built from these fields.
 constexpr int32_t kMaxMessageFontHeight = 2048;
 struct LogicalFontFields {
   int32_t height = 0;
+  int32_t escapement = 0;
   int32_t weight = 400;
   uint8_t italic = 0, underline = 0, strikeOut = 0;
   char faceName[32] = {};
 };
-LogicalFontFields LogicalFontOf(const MessageFont& font, int pixelsPerInch);
+LogicalFontFields LogicalFontOf(const MessageFont& font, int pixelsPerInch, int angle = 0);
 void CopyFaceName(std::string_view name, char (&faceName)[32]);
 
 }  // namespace image

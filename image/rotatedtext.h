@@ -6,14 +6,20 @@
 #include <string>
 
 #include "gui/graphics.h"
+#include "gui/handles.h"
+#include "image/messagefile.h"
 
 namespace image {
 
-// The logical font for text in `font` turned by `angle` degrees
-// (counter-clockwise): the font's height (from its size on dc when it has
-// none), escapement and orientation in tenths of a degree, bold, italic,
-// underline and strikeout from its style, and its face name cut to what
-// the font record holds (31 characters and the terminator).
+// The logical font of a text font on dc (the screen without one), turned
+// by `angle` degrees counter-clockwise, with charSet: the fields of
+// LogicalFontOf (bounded height, escapement and orientation, weight,
+// style, face name). The one place the control's text fonts are built.
+LOGFONTW TextLogFont(const MessageFont& font, HDC dc, int angle, BYTE charSet);
+gui::FontHandle MakeTextFont(const MessageFont& font, HDC dc, int angle, BYTE charSet);
+
+// The overlay's logical font for text in `font` turned by `angle` degrees
+// on dc (ANSI character set).
 LOGFONTW RotatedTextFont(int angle, const gui::Font& font, HDC dc);
 
 // Draws text at (x, y) on dc in font, turned by angle degrees. With shadow

@@ -20,6 +20,28 @@ int Half(int v) { return v / 2; }  // toward zero
 
 int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
+// One direction of the scaled way: whether the picture overflows the area
+// beside the bars, how many picture pixels the area shows, and the last
+// scroll position (that many short of the picture's end).
+struct Axis {
+  bool overflow = false;
+  int shown = 0, lastScroll = 0;
+};
+Axis AxisOf(int picture, int view, double zoom) {
+  Axis a;
+  a.overflow = Trunc(picture * zoom) > view;
+  a.shown = a.overflow ? std::min(Trunc(view / zoom), picture) : picture;
+  a.lastScroll = picture - a.shown;
+  return a;
+}
+
+// The first bar position that scrolls to `scroll` or beyond.
+int BarPositionFor(int scroll, double zoom) {
+  int position = std::max(0, Trunc(scroll * zoom));
+  while (position < INT_MAX && ScrollFromBarPosition(position, zoom) < scroll) ++position;
+  return position;
+}
+
 }  // namespace
 
 Rect PlainPlacement(Size picture, Size client, bool center) {
@@ -49,28 +71,27 @@ ScaledPlacement PlaceScaled(Size bitmap, Size control, double zoom, int scrollX,
     return p;
   }
   p.strip = strip;
-  const int viewW = std::max(0, W - strip), viewH = std::max(0, H - strip);
-  p.overflowX = SW > viewW;
-  p.overflowY = SH > viewH;
   // One direction: from the scroll position over the whole area when the
   // picture overflows it, else the whole picture, centred when asked.
-  auto axis = [&](int picture, int scaled, int view, bool overflow, int scroll, int& srcPos, int& srcLen,
+  auto axis = [&](int picture, int scaled, int extent, int scroll, bool& overflow, int& srcPos, int& srcLen,
                   int& dstPos, int& dstLen, int16_t& offset, int& used) {
+    const int view = std::max(0, extent - strip);
+    const Axis a = AxisOf(picture, view, zoom);
+    overflow = a.overflow;
+    srcLen = a.shown;
     if (overflow) {
-      srcLen = std::min(Trunc(view / zoom), picture);
-      used = Clamp(scroll, 0, picture - srcLen);
+      used = Clamp(scroll, 0, a.lastScroll);
       srcPos = used;
       dstLen = view;
     } else {
-      srcLen = picture;
       dstLen = scaled;
       if (center) offset = int16_t(Half(view - scaled));
       dstPos = offset;
     }
   };
-  axis(bitmap.width, SW, viewW, p.overflowX, scrollX, p.source.left, p.source.width, p.dest.left, p.dest.width,
+  axis(bitmap.width, SW, W, scrollX, p.overflowX, p.source.left, p.source.width, p.dest.left, p.dest.width,
        p.centerOffsetX, p.scrollX);
-  axis(bitmap.height, SH, viewH, p.overflowY, scrollY, p.source.top, p.source.height, p.dest.top, p.dest.height,
+  axis(bitmap.height, SH, H, scrollY, p.overflowY, p.source.top, p.source.height, p.dest.top, p.dest.height,
        p.centerOffsetY, p.scrollY);
   return p;
 }
@@ -92,9 +113,12 @@ ScrollBarLayout LayoutScrollBars(const ScrollBarInput& in) {
   l.vert = {W - S, 1, S, H - S - 1};
   l.horz = {1, H - S, W - S - 1, S};
   l.corner = {W - S, H - S, S, S};
+  // The range ends at the first position that shows the last column or
+  // row, and the thumb stands where it scrolls to the current position.
   auto range = [&](int picture, int extent, int scroll, int& max, int& pos) {
-    max = std::max(0, Trunc(picture * in.zoom - extent + S));
-    pos = max == 0 ? 0 : Clamp(Trunc(scroll * in.zoom), 0, max);
+    const Axis a = AxisOf(picture, std::max(0, extent - S), in.zoom);
+    max = a.lastScroll > 0 ? BarPositionFor(a.lastScroll, in.zoom) : 0;
+    pos = max == 0 ? 0 : Clamp(BarPositionFor(std::max(0, scroll), in.zoom), 0, max);
   };
   range(in.picture.width, W, in.scrollX, l.horzMax, l.horzPos);
   range(in.picture.height, H, in.scrollY, l.vertMax, l.vertPos);

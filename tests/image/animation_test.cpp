@@ -226,34 +226,61 @@ TEST_F(Animations, AMissingOrFaultingLibraryShowsOneBoxAndThePictureStillShows) 
 // sends step messages.
 TPMultiImage* g_reentered = nullptr;
 std::string g_otherPicture;
+UINT g_stepMessage = 0;
 void WINAPI LoadAndStepMeanwhile() {
   g_reentered->SetImageName(g_otherPicture);
-  ::SendMessageA(g_reentered->Handle(), TPMultiImage::kScrollStepMessage, 0, 0);
-  ::SendMessageA(g_reentered->Handle(), TPMultiImage::kCreditStepMessage, 0, 0);
+  for (int i = 0; i < 3; ++i) ::SendMessageA(g_reentered->Handle(), g_stepMessage, 0, 0);
 }
 
 TEST_F(Animations, NothingReentersWhileATransitionRuns) {
-  TPMultiImage* image = Make(60, 50);
-  const std::string green = Picture("green.bmp", 40, 20, "00FF00");
-  g_otherPicture = Picture("red.bmp", 30, 30, "FF0000");
-  g_reentered = image;
-  image->FXMethod = TFXMethod::FXVertical;
-  FxReset(0, &LoadAndStepMeanwhile);
-  image->SetImageName(green);
-  // The nested load was refused and said so; one effect ran; the picture
-  // shown is the one being brought on.
-  ASSERT_EQ(form_->errors.size(), 1u);
-  EXPECT_NE(form_->errors[0].find("red.bmp was not loaded"), std::string::npos) << form_->errors[0];
-  EXPECT_EQ(FxLog().find("FXSkipVertical", 1), std::string::npos) << FxLog();
-  EXPECT_EQ(image->ImageName(), green);
-  EXPECT_EQ(image->Picture().Width(), 40);
-  EXPECT_EQ(PixelAt(image->Picture().Handle(), 1, 1), kGreen);
-  EXPECT_EQ(Capture(image).At(1, 1), kGreen);
-  // Afterwards loads work again.
-  FxReset(0);
-  image->SetImageName(g_otherPicture);
-  EXPECT_EQ(image->Picture().Width(), 30);
-  EXPECT_EQ(form_->errors.size(), 1u);
+  // A message animation at speed 0 (every step message moves it) runs
+  // while a transition brings a picture on; meanwhile the program loads
+  // another picture and sends that animation's step messages.
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* text;
+    UINT step;
+  };
+  const Case cases[] = {
+      {"scrolling message", "run.scm", "/fc|0/fh|-12/fn|Arial/bc|$0000FF/sp|0/sm|Running/eo|",
+       TPMultiImage::kScrollStepMessage},
+      {"credit roll", "run.cms", "T\n0\n-12\nArial\n0\n0\n$0000FF\n0\nRunning\n", TPMultiImage::kCreditStepMessage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPMultiImage* image = Make(60, 50);
+    const std::string message = File(c.file, c.text);
+    image->SetImageName(message);
+    ASSERT_TRUE(image->MessageAnimationRunning()) << ::testing::PrintToString(form_->errors);
+    const MessageAnimationState& a = image->MessageAnimation();
+    const int left = a.left, top = a.top;
+    g_otherPicture = Picture("red.bmp", 30, 30, "FF0000");
+    g_reentered = image;
+    g_stepMessage = c.step;
+    image->FXMethod = TFXMethod::FXVertical;
+    FxReset(0, &LoadAndStepMeanwhile);
+    Bitmap incoming;
+    incoming.SetHandle(testing::MakeQuadrantBitmap(24, 40, 20, {kGreen, kGreen, kGreen, kGreen}));
+    image->RunTransition(incoming);
+    // The nested load was refused and said so; the steps moved nothing;
+    // one effect ran; the picture shown is the one being brought on.
+    ASSERT_EQ(form_->errors.size(), 1u);
+    EXPECT_NE(form_->errors[0].find("red.bmp was not loaded"), std::string::npos) << form_->errors[0];
+    EXPECT_EQ(a.left, left);
+    EXPECT_EQ(a.top, top);
+    EXPECT_EQ(FxLog().find("FXSkipVertical", 1), std::string::npos) << FxLog();
+    EXPECT_EQ(image->ImageName(), message);
+    EXPECT_EQ(image->Picture().Width(), 40);
+    EXPECT_EQ(PixelAt(image->Picture().Handle(), 1, 1), kGreen);
+    EXPECT_EQ(Capture(image).At(1, 1), kGreen);
+    // Afterwards loads work again.
+    FxReset(0);
+    image->SetImageName(g_otherPicture);
+    EXPECT_EQ(image->Picture().Width(), 30);
+    EXPECT_EQ(form_->errors.size(), 1u);
+    gui::App().Reset();
+  }
 }
 
 TEST_F(Animations, OurEffectsLibraryBringsOnExactlyWhatPaintShows) {
@@ -288,7 +315,7 @@ TEST_F(Animations, AScrollingMessageMovesOneStepPerSpeedPlusOneMessagesAndWraps)
     const std::string file = File("speed.scm", "/fc|0/fh|-12/fn|Arial/fs|/ft|/bc|$00FF00/sp|" +
                                                     std::to_string(c.speed) + "/sm|Wide text here/eo|");
     image->SetImageName(file);
-    ASSERT_TRUE(image->MessageAnimationRunning()) << form_->errors.front();
+    ASSERT_TRUE(image->MessageAnimationRunning()) << ::testing::PrintToString(form_->errors);
     EXPECT_EQ(image->GetColor(), 0x00FF00);
     const MessageAnimationState& a = image->MessageAnimation();
     EXPECT_EQ(a.left, 30);
@@ -344,7 +371,7 @@ TEST_F(Animations, CreditsRollLineAfterLinePassingOverEmptyOnesAndStartAgain) {
   const std::string file =
       File("credits.cms", "Credits\n0\n-12\nArial\n9\n1000\n$0000FF\n0\nOne\n\nThree\n  \n");
   image->SetImageName(file);
-  ASSERT_TRUE(image->MessageAnimationRunning()) << form_->errors.front();
+  ASSERT_TRUE(image->MessageAnimationRunning()) << ::testing::PrintToString(form_->errors);
   EXPECT_EQ(image->GetColor(), 0x0000FF);
   EXPECT_EQ(Capture(image).At(2, 2), 0xFF0000);  // the client painted in the back colour (BGR)
   const MessageAnimationState& a = image->MessageAnimation();

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "gui/graphics.h"
 #include "image/multiimage.h"
 #include "image/rotatedtext.h"
 #include "tests/image/image_test_support.h"
+#include "win/handles.h"
 
 namespace image {
 namespace {
@@ -224,26 +226,30 @@ Box BoxOf(HBITMAP bmp, unsigned colour) {
   return b;
 }
 
+// A white bitmap of width x height after draw ran on a memory DC holding it.
+gui::BitmapHandle DrawnOnWhite(int width, int height, const std::function<void(HDC)>& draw) {
+  HDC screen = ::GetDC(nullptr);
+  gui::BitmapHandle bmp(::CreateCompatibleBitmap(screen, width, height));
+  ::ReleaseDC(nullptr, screen);
+  win::BitmapDc dc(nullptr, bmp.Get());
+  RECT all{0, 0, width, height};
+  ::FillRect(dc.Get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  draw(dc.Get());
+  return bmp;
+}
+
 TEST_F(Display, RotatedTextTurnsAndCastsItsShadowTwoPixelsDownRight) {
   struct Case { const char* name; int angle; bool shadow; };
   for (const Case& c : {Case{"level", 0, true}, Case{"upward", 90, true}, Case{"no shadow", 0, false}}) {
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 200, 200);
-    HDC dc = ::CreateCompatibleDC(screen);
-    ::ReleaseDC(nullptr, screen);
-    HGDIOBJ old = ::SelectObject(dc, bmp);
-    RECT all{0, 0, 200, 200};
-    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     gui::Font font;
     font.name = "Tahoma";
     font.height = -24;
     font.style.bold = true;
     font.color = gui::clBlack;
-    image::DrawRotatedText(100, 100, c.angle, &font, dc, c.shadow, true, gui::clRed, "HHHH");
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    const Box text = BoxOf(bmp, kBlack), shadow = BoxOf(bmp, kRed);
-    ::DeleteObject(bmp);
+    const gui::BitmapHandle bmp = DrawnOnWhite(200, 200, [&](HDC dc) {
+      image::DrawRotatedText(100, 100, c.angle, &font, dc, c.shadow, true, gui::clRed, "HHHH");
+    });
+    const Box text = BoxOf(bmp.Get(), kBlack), shadow = BoxOf(bmp.Get(), kRed);
     ASSERT_GT(text.count, 20) << c.name;
     if (c.angle == 0) {
       EXPECT_GE(text.left, 100) << c.name;  // to the right of and below the point
@@ -264,10 +270,16 @@ TEST_F(Display, RotatedTextTurnsAndCastsItsShadowTwoPixelsDownRight) {
       EXPECT_EQ(shadow.count, 0) << c.name;
     }
   }
-  // Nothing happens without a font or a DC.
-  image::DrawRotatedText(0, 0, 0, nullptr, ::GetDC(nullptr), false, true, gui::clRed, "x");
+}
+
+TEST_F(Display, RotatedTextWithoutAFontOrADcDrawsNothing) {
   gui::Font font;
-  image::DrawRotatedText(0, 0, 0, &font, nullptr, false, true, gui::clRed, "x");
+  font.color = gui::clBlack;
+  const gui::BitmapHandle bmp = DrawnOnWhite(50, 50, [&](HDC dc) {
+    image::DrawRotatedText(5, 5, 0, nullptr, dc, true, false, gui::clRed, "HHHH");
+    image::DrawRotatedText(5, 5, 0, &font, nullptr, true, false, gui::clRed, "HHHH");
+  });
+  EXPECT_EQ(BoxOf(bmp.Get(), kWhite).count, 50 * 50);
 }
 
 TEST_F(Display, RotatedTextFontCarriesTheAngleStyleAndACutFaceName) {
@@ -287,6 +299,34 @@ TEST_F(Display, RotatedTextFontCarriesTheAngleStyleAndACutFaceName) {
   EXPECT_EQ(lf.lfUnderline, 0);
   EXPECT_EQ(lf.lfStrikeOut, 1);
   EXPECT_EQ(std::wstring(lf.lfFaceName), std::wstring(31, L'F'));  // 31 and the terminator
+}
+
+TEST_F(Display, RotatedTextFontKeepsItsHeightAndTurnWithinBounds) {
+  // The overlay's font comes from the same bounded builder as the message
+  // fonts: a huge Font.Height or size never reaches the font call, and a
+  // huge angle gives the same turn within one revolution.
+  struct Case { const char* name; int height, size, angle; LONG wantHeight, wantEscapement; };
+  const Case cases[] = {
+      {"tall", -100000, 8, 0, -kMaxMessageFontHeight, 0},
+      {"tall cell", 100000, 8, 0, kMaxMessageFontHeight, 0},
+      {"huge size", 0, 2147483647, 0, -kMaxMessageFontHeight, 0},
+      {"turned", -17, 8, 90, -17, 900},
+      {"turned past a revolution", -17, 8, 450, -17, 900},
+      {"turned backwards", -17, 8, -45, -17, -450},
+      {"turned without end", -17, 8, 2147483647, -17, LONG(2147483647LL * 10 % 3600)},
+  };
+  HDC screen = ::GetDC(nullptr);
+  for (const Case& c : cases) {
+    gui::Font font;
+    font.name = "Tahoma";
+    font.height = c.height;
+    font.size = c.size;
+    const LOGFONTW lf = image::RotatedTextFont(c.angle, font, screen);
+    EXPECT_EQ(lf.lfHeight, c.wantHeight) << c.name;
+    EXPECT_EQ(lf.lfEscapement, c.wantEscapement) << c.name;
+    EXPECT_EQ(lf.lfOrientation, c.wantEscapement) << c.name;
+  }
+  ::ReleaseDC(nullptr, screen);
 }
 
 TEST_F(Display, OverlayTextIsDrawnOnAPictureAndOnAnEmptyControl) {
@@ -426,14 +466,22 @@ TEST_F(Display, WiderThanTheControlScrollsToTheRowsUnderTheBar) {
   ::DeleteDC(dc);
   image->Picture().SetHandle(bmp);
   image->SetColor(gui::clFuchsia);
+  // Nothing of the picture goes under the bar (in the window the bar
+  // would hide it): those rows are reached by scrolling.
+  auto underTheBar = [this](const char* when) {
+    for (int y = 188; y < 200; ++y) EXPECT_EQ(At(5, y), kUnpainted) << when << " row " << y;
+  };
   PaintOf(image);
   EXPECT_EQ(image->VertBar().Max(), 7);
   EXPECT_EQ(At(5, 187), kBlue);  // the row above the bar: picture row 187
+  underTheBar("at the top");
   int position = 7;
   image->VertBar().onScroll(&image->VertBar(), gui::ScrollCode::Bottom, position);
   PaintOf(image);
   EXPECT_EQ(image->ScrollY, 7);
   EXPECT_EQ(At(5, 187), kWhite);  // the last row, right above the bar
+  EXPECT_EQ(At(5, 180), kBlue);   // picture row 187
+  underTheBar("at the bottom");
 }
 
 }  // namespace

@@ -288,6 +288,23 @@ TEST(MessageFile, LogicalFontFieldsCutTheFaceNameAndKeepTheHeightSane) {
   CopyFaceName("Arial", face);
   EXPECT_STREQ(face, "Arial");
   EXPECT_EQ(face[31], '\0');
+  // A cut never splits a character: 30 letters and a two-byte one.
+  CopyFaceName(std::string(30, 'F') + "\xC3\x9C" + "x", face);
+  EXPECT_EQ(std::string(face), std::string(30, 'F'));
+}
+
+TEST(MessageFile, LogicalFontFieldsTurnWithinOneRevolution) {
+  struct Case {
+    int angle;
+    int32_t escapement;
+  };
+  const Case cases[] = {
+      {0, 0},         {90, 900},        {-45, -450},
+      {360, 0},       {450, 900},       {-450, -900},
+      {2147483647, int32_t(2147483647LL * 10 % 3600)},
+      {-2147483647 - 1, int32_t((-2147483647LL - 1) * 10 % 3600)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LogicalFontOf(MessageFont{}, 96, c.angle).escapement, c.escapement) << c.angle;
 }
 
 }  // namespace

@@ -478,6 +478,52 @@ TEST_F(Screen, EmptyOrDamagedClipboardPastesNothing) {
   EXPECT_EQ(PixelAt(image->Picture().Handle(), 0, 1), kBlue);  // bottom row: index 1
 }
 
+TEST_F(Screen, APasteWithoutMemoryForThePictureSaysSoAndChangesNothing) {
+  // A run-length 8-bit DIB of a few bytes that unpacks into a picture of
+  // 2 GB: no room for it in this program.
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD table[2];
+    uint8_t rle[2];
+  } huge{{sizeof(BITMAPINFOHEADER), 46336, 46340, 1, 8, BI_RLE8, 2, 0, 0, 2, 0},
+         {{0, 0, 0xFF, 0}, {0xFF, 0, 0, 0}},
+         {0, 1}};  // end of the picture
+  std::vector<uint8_t> block(sizeof huge);
+  std::memcpy(block.data(), &huge, sizeof huge);
+  TPMultiImage* image = Make(200, 200, 60, 40);
+  HBITMAP before = image->Picture().Handle();
+  ClearUndoRing();
+  ASSERT_TRUE(PutClipboard(form_->Handle(), CF_DIB, block));
+  try {
+    image->PasteFromClipboard();
+    ADD_FAILURE() << "no error";
+  } catch (const gui::Exception& e) {
+    EXPECT_STREQ(e.what(), "The picture on the clipboard cannot be pasted: not enough memory.");
+  }
+  // Through the window message the user sees it in an error box.
+  testing::BoxRecorder boxes;
+  ::SendMessageW(image->Handle(), WM_PASTE, 0, 0);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "The picture on the clipboard cannot be pasted: not enough memory.");
+  EXPECT_EQ(image->Picture().Handle(), before);
+  EXPECT_EQ(UndoBitmap(0), nullptr);
+}
+
+TEST_F(Screen, ACopyWithoutAWindowLeavesTheClipboardAsItWas) {
+  Make(200, 200, 0, 0);
+  ASSERT_TRUE(PutClipboard(form_->Handle(), CF_DIB, QuadrantDib(4, 4, kOther)));
+  const std::string before = ReadClipboardDib(form_->Handle()).Text();
+  ASSERT_EQ(before, "4 4 ffffff ff0000");
+  TPMultiImage windowless;
+  ASSERT_FALSE(windowless.HandleAllocated());
+  windowless.Picture().SetHandle(MakeQuadrantBitmap(24, 10, 10, kQuadrants));
+  for (auto op : {&TPMultiImage::CopyToClipboard, &TPMultiImage::CutToClipboard}) {
+    EXPECT_THROW((windowless.*op)(), gui::Exception);
+    EXPECT_EQ(ReadClipboardDib(form_->Handle()).Text(), before);
+  }
+  EXPECT_FALSE(windowless.Picture().Empty());  // the cut kept it
+}
+
 TEST_F(Screen, CutPutsThePictureOnTheClipboardAndOneEntryInTheUndoRing) {
   TPMultiImage* image = Make(200, 200, 60, 40);
   ClearUndoRing();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace image::view {
 
@@ -82,25 +83,60 @@ TEST(ViewScaled, NeverReadsOutsideTheBitmap) {
 }
 
 TEST(ViewScaled, EveryRowAndColumnCanBeReachedWithTheBars) {
-  // For pictures around the size of the control, the bar's range (from the
-  // layout) scrolls the drawn area exactly to the picture's last pixel.
-  for (int w : {150, 188, 189, 195, 200, 201, 260})
-    for (int h : {150, 188, 189, 195, 200, 201, 260}) {
-      const Size bitmap{w, h}, control{200, 200};
-      ScrollBarInput in;
-      in.picture = bitmap;
-      in.control = control;
-      in.hasGraphic = true;
-      const ScrollBarLayout l = LayoutScrollBars(in);
-      const ScaledPlacement end = PlaceScaled(bitmap, control, 1.0, ScrollFromBarPosition(l.horzMax, 1.0),
-                                              ScrollFromBarPosition(l.vertMax, 1.0), l.needed ? 12 : 0, false);
-      EXPECT_EQ(end.source.left + end.source.width, w) << w << "x" << h;
-      EXPECT_EQ(end.source.top + end.source.height, h) << w << "x" << h;
-      if (l.needed) {
-        EXPECT_LE(end.dest.left + end.dest.width, l.vert.left) << w << "x" << h;
-        EXPECT_LE(end.dest.top + end.dest.height, l.horz.top) << w << "x" << h;
+  // Zooms whose steps do not divide the area beside the bars evenly
+  // included (70 pixels at 3 in 200: 62 columns shown, the bar must reach
+  // column 8). Every bar position is tried: together they show every
+  // column and row, the last one ends exactly at the picture's edge, and
+  // the thumb of the position reached stands where it scrolls there.
+  const Size control{200, 200};
+  const int sizes[] = {70, 150, 188, 189, 195, 200, 201, 260, 400};
+  for (double zoom : {1.0, 3.0, 0.75, 0.3, 1.5, 2.5, 0.1, 7.0, 2.005})
+    for (int w : sizes)
+      for (int h : sizes) {
+        SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << zoom);
+        const Size bitmap{w, h};
+        ScrollBarInput in;
+        in.picture = bitmap;
+        in.control = control;
+        in.zoom = zoom;
+        in.hasGraphic = true;
+        const ScrollBarLayout l = LayoutScrollBars(in);
+        const int strip = l.needed ? 12 : 0;
+        std::vector<bool> columns(size_t(w), false), rows(size_t(h), false);
+        for (int position = 0; position <= l.horzMax; ++position) {
+          const ScaledPlacement p = PlaceScaled(bitmap, control, zoom, ScrollFromBarPosition(position, zoom), 0,
+                                                strip, false);
+          std::fill_n(columns.begin() + p.source.left, p.source.width, true);
+        }
+        for (int position = 0; position <= l.vertMax; ++position) {
+          const ScaledPlacement p = PlaceScaled(bitmap, control, zoom, 0, ScrollFromBarPosition(position, zoom),
+                                                strip, false);
+          std::fill_n(rows.begin() + p.source.top, p.source.height, true);
+        }
+        EXPECT_EQ(std::count(columns.begin(), columns.end(), false), 0);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), false), 0);
+
+        const ScaledPlacement end = PlaceScaled(bitmap, control, zoom, ScrollFromBarPosition(l.horzMax, zoom),
+                                                ScrollFromBarPosition(l.vertMax, zoom), strip, false);
+        EXPECT_EQ(end.source.left + end.source.width, w);
+        EXPECT_EQ(end.source.top + end.source.height, h);
+        if (!l.needed) continue;
+        EXPECT_LE(end.dest.left + end.dest.width, l.vert.left);
+        EXPECT_LE(end.dest.top + end.dest.height, l.horz.top);
+        // No dead range: one position less no longer shows the last pixel.
+        if (l.horzMax > 0) {
+          EXPECT_LT(ScrollFromBarPosition(l.horzMax - 1, zoom), end.scrollX);
+        }
+        if (l.vertMax > 0) {
+          EXPECT_LT(ScrollFromBarPosition(l.vertMax - 1, zoom), end.scrollY);
+        }
+        ScrollBarInput atEnd = in;
+        atEnd.scrollX = end.scrollX;
+        atEnd.scrollY = end.scrollY;
+        const ScrollBarLayout thumbs = LayoutScrollBars(atEnd);
+        EXPECT_EQ(thumbs.horzPos, l.horzMax);
+        EXPECT_EQ(thumbs.vertPos, l.vertMax);
       }
-    }
 }
 
 TEST(ViewScaled, DegenerateInputDrawsNothingAndNeverFaults) {
