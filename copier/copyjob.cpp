@@ -194,6 +194,11 @@ void WriteResolutionTags(int32_t page) {
 // the file holds, and with only one left the control holds that one.
 void TempTiffWriteFailed(int32_t pagesStored) {
   CopierState& state = State();
+  if (ProgramEnding()) {
+    // Exit cancelled the save: the job ends with the program.
+    state.CancelRequested = true;
+    return;
+  }
   NoteScanStop(ScanStop::kPageNotStored, pagesStored + 1);
   if (state.PagesReceived > pagesStored) {
     state.PagesReceived = pagesStored;

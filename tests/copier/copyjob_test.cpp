@@ -359,7 +359,9 @@ TEST_F(CopyJobTest, ColourModeSetsDepthResolutionAndCompressionOfTheStoredPages)
     ASSERT_EQ(pages.size(), 2u);
     for (const TiffPage& page : pages) {
       EXPECT_EQ(page.bitsPerSample, c.bits);
-      if (c.samples) EXPECT_EQ(page.samples, c.samples);
+      if (c.samples) {
+        EXPECT_EQ(page.samples, c.samples);
+      }
       EXPECT_EQ(page.compression, c.compression);
       EXPECT_EQ(page.xResolution, c.dpi);
       EXPECT_EQ(page.yResolution, c.dpi);
@@ -706,15 +708,21 @@ TEST_F(CopyJobTest, AfterAFaxJobThePrinterOfStartUpIsBackHoweverTheJobEnds) {
   ProgressForm->onPaint = nullptr;
 }
 
-TEST_F(CopyJobTest, ExitDuringTheScanOrThePrintingPrintsNothingMore) {
+TEST_F(CopyJobTest, ExitAtAnyStageEndsTheProgramWithoutABoxAndPrintsNothingMore) {
   WriteProfile("[Scanner]\nFeeder=1\nPages=3\n");
+  // When Exit is pressed: as a page's picture arrives, or while the image
+  // control works on a page (the click comes through its progress event).
+  enum class When { kPictureArrives, kPageWorkedOn };
   struct Case {
     const char* what;
-    bool whilePrinting;  // else while the first page arrives
+    When when;
+    bool whilePrinting;  // else during the scan
     int32_t received;
   } cases[] = {
-      {"during the scan", false, 1},
-      {"during the printing", true, 3},
+      {"as the first fed page arrives", When::kPictureArrives, false, 1},
+      {"while the second fed page is stored", When::kPageWorkedOn, false, 2},
+      {"as a page is printed", When::kPictureArrives, true, 3},
+      {"while a page is read back for printing", When::kPageWorkedOn, true, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -724,10 +732,18 @@ TEST_F(CopyJobTest, ExitDuringTheScanOrThePrintingPrintsNothingMore) {
     SetUp();
     SetJob(true, true, false, 2);
     bool pressed = false;
-    onPicture_ = [&] {
-      if (pressed || gui::Printer().Printing() != c.whilePrinting) return;
+    auto pressExit = [&](When when) {
+      if (pressed || when != c.when || gui::Printer().Printing() != c.whilePrinting) return;
+      if (when == When::kPageWorkedOn && !c.whilePrinting && State().PagesReceived < 2) return;
       pressed = true;
       gui::SimulateClick(*Main<gui::BitBtn>("ExitBitBtn"));
+    };
+    onPicture_ = [&] { pressExit(When::kPictureArrives); };
+    image::TPMultiImage* img = Main<image::TPMultiImage>("PMultiImage1");
+    img->onProgress = [&, progress = img->onProgress](gui::Object* sender, int16_t percent, const std::string& text,
+                                                      bool& cancel) {
+      pressExit(When::kPageWorkedOn);
+      progress(sender, percent, text, cancel);
     };
     PressCopy();
     ASSERT_TRUE(pressed);
