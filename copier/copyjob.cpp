@@ -137,7 +137,10 @@ void SetUpScan() {
   const float printableHeight = dpiY > 0 ? static_cast<float>(printer.PageHeight()) / dpiY
                                           : static_cast<float>(state.CopyHeightInches);
   state.Frame = CenteredScanFrame(state.CopyWidthInches, state.CopyHeightInches, printableWidth, printableHeight);
-  state.ScanUseFeeder = TRForm->SheetFeedCheckBox->Checked() && TRForm->MultiPageCheckBox->Checked();
+  state.JobSheetFeed = TRForm->SheetFeedCheckBox->Checked();
+  state.JobMultiPage = TRForm->MultiPageCheckBox->Checked();
+  state.JobCollate = TRForm->CollateCheckBox->Checked();
+  state.ScanUseFeeder = state.JobSheetFeed && state.JobMultiPage;
 
   FreeScannerLibrary();
   trace::Span span("copy.scanner.load");
@@ -178,7 +181,7 @@ void EndScan() {
     trace::Span span("copy.scanner.free");
     FreeScannerLibrary();
   }
-  if (state.PageArrived && TRForm->MultiPageCheckBox->Checked() && state.PagesReceived > 1) {
+  if (state.PageArrived && state.JobMultiPage && state.PagesReceived > 1) {
     image::TiffInfo info;
     if (image::GetTiffInfo(state.TempTiffPath, 0, info)) state.ScannedHeight = info.height;
   }
@@ -221,7 +224,7 @@ void TakePage(uint32_t bitmap) {
     return;
   }
   image::TPMultiImage* img = TRForm->PMultiImage1;
-  const bool multiPage = TRForm->MultiPageCheckBox->Checked();
+  const bool multiPage = state.JobMultiPage;
   if (multiPage && state.PagesReceived == 1) {
     img->TiffAppend = false;
     trace::Span span("copy.tiff.save");
@@ -298,8 +301,8 @@ void ScanPages() {
   while (more && !state.CancelRequested && !ScanStoppedEarly() && !ProgramEnding()) {
     ++passes;
     ScanRoutine(3);
-    if (!state.CancelRequested && !ScanStoppedEarly() && !ProgramEnding() && TRForm->MultiPageCheckBox->Checked() &&
-        !TRForm->SheetFeedCheckBox->Checked()) {
+    if (!state.CancelRequested && !ScanStoppedEarly() && !ProgramEnding() && state.JobMultiPage &&
+        !state.JobSheetFeed) {
       state.NextPageAnswer = 0;
       NextPageForm->NextPageLabel->SetCaption(state.NextPage1Msg + " " + std::to_string(passes + 1) + " " +
                                               state.NextPage2Msg);
@@ -314,8 +317,7 @@ void ScanPages() {
   ScanRoutine(4);
   if (state.PagesReceived > 0 && !ProgramEnding()) {
     PrintStage(kStageBeginDocument);
-    PrintStage(TRForm->CollateCheckBox->Checked() && TRForm->MultiPageCheckBox->Checked() ? kStageCollated
-                                                                                       : kStageUncollated);
+    PrintStage(state.JobCollate && state.JobMultiPage ? kStageCollated : kStageUncollated);
   }
 }
 

@@ -773,6 +773,52 @@ TEST_F(CopyJobTest, CopiesBelowOneOrNoNumberMakeOneCopy) {
   }
 }
 
+TEST_F(CopyJobTest, TheJobKeepsThePageChoicesItStartedWith) {
+  struct Case {
+    const char* what;
+    const char* profile;
+    bool feeder, multiPage, collate;  // as the job starts
+    const char* clicked;              // as the first page arrives
+    int32_t received;
+    std::vector<int> loaded;  // TIFF pages read back while printing
+  } cases[] = {
+      {"several pages unchecked between fed pages", "Feeder=1\nPages=3\n", true, true, false, "MultiPageCheckBox", 3,
+       {2, 1, 0}},
+      {"collate unchecked between fed pages", "Feeder=1\nPages=3\n", true, true, true, "CollateCheckBox", 3,
+       {2, 1, 0, 2, 1, 0}},
+      {"collate checked between fed pages", "Feeder=1\nPages=3\n", true, true, false, "CollateCheckBox", 3,
+       {2, 1, 0}},
+      {"sheet feed unchecked between fed pages", "Feeder=1\nPages=3\n", true, true, false, "SheetFeedCheckBox", 3,
+       {2, 1, 0}},
+      {"several pages checked while one page is scanned", "Feeder=0\n", false, false, false, "MultiPageCheckBox", 1,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs_.clear();
+    loadedPages_.clear();
+    WriteProfile(std::string("[Scanner]\n") + c.profile);
+    SetJob(c.feeder, c.multiPage, c.collate, 2);
+    bool clicked = false;
+    onPicture_ = [&] {
+      if (clicked || gui::Printer().Printing()) return;
+      clicked = true;
+      gui::SimulateClick(*Main<gui::CheckBox>(c.clicked));
+    };
+    PressCopy();
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(dialogs_.empty()) << dialogs_[0];
+    EXPECT_EQ(State().PagesReceived, c.received);
+    EXPECT_EQ(State().PagesPrinted, 2 * c.received);
+    EXPECT_EQ(loadedPages_, c.loaded);
+    ExpectReadyAgain();
+    EXPECT_EQ(TakePdfPages(title_), 2 * c.received);
+    title_ += "x";
+    gui::Printer().SetTitle(title_);
+  }
+  onPicture_ = nullptr;
+}
+
 TEST_F(CopyJobTest, PrinterSetUpIsRefusedWhileAJobRuns) {
   WriteProfile("[Scanner]\nFeeder=0\n");
   SetJob(false, true, false, 1);
