@@ -6,6 +6,7 @@
 #include <string>
 
 #include "copier/capsform.h"
+#include "copier/copiestext.h"
 #include "copier/copylayout.h"
 #include "copier/forms.h"
 #include "copier/printstages.h"
@@ -66,14 +67,14 @@ void NoteScanStop(ScanStop stop, int32_t page) {
 
 bool ScanStoppedEarly() { return State().ScanStopped != ScanStop::kNone; }
 
-// The number of copies the job makes: the box's number, or 1 when it holds
-// none or less than 1 (the box then shows the 1).
+// The number of copies the job makes, 1 to 99 whatever the box holds; the
+// box then shows the number used.
 int32_t TakeCopiesWanted() {
   gui::SpinEdit* box = TRForm->PrintCopiesSpinEdit;
-  const int32_t copies = IntegerOr(SpinEditText(*box), 0);
-  if (copies >= 1) return copies;
-  box->SetValue(1);
-  return 1;
+  const std::string text = SpinEditText(*box);
+  const int32_t copies = CopiesToMake(text);
+  if (text != std::to_string(copies)) box->SetValue(copies);
+  return copies;
 }
 
 void DeleteTempTiff() {

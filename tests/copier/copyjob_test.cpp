@@ -756,21 +756,40 @@ TEST_F(CopyJobTest, ExitAtAnyStageEndsTheProgramWithoutABoxAndPrintsNothingMore)
   }
 }
 
-TEST_F(CopyJobTest, CopiesBelowOneOrNoNumberMakeOneCopy) {
+TEST_F(CopyJobTest, TheJobMakesOneToNinetyNineCopiesWhateverTheBoxHolds) {
   WriteProfile("[Scanner]\nFeeder=0\n");
   SetJob(false, false, false, 1);
-  for (const char* text : {"0", "-3", "ab", ""}) {
-    SCOPED_TRACE(text);
-    SetWindowTextA(Main<gui::SpinEdit>("PrintCopiesSpinEdit")->EditHandle(), text);
+  struct Case {
+    const char* text;  // put into the box from outside, past its typing limit
+    int32_t copies;
+  } cases[] = {
+      {"0", 1}, {"-3", 1}, {"ab", 1}, {"", 1}, {"150", 99}, {"100", 99},
+  };
+  // A job of many copies is cancelled once its first copy is printed.
+  ProgressForm->onPaint = [](gui::Object*) {
+    if (State().CopiesWanted > 1 && State().PagesPrinted >= 1 && !State().CancelRequested) {
+      ProgressForm->ProgressCancelBitBtnClick(nullptr);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetWindowTextA(Main<gui::SpinEdit>("PrintCopiesSpinEdit")->EditHandle(), c.text);
     PressCopy();
     EXPECT_TRUE(dialogs_.empty());
-    EXPECT_EQ(State().CopiesWanted, 1);
-    EXPECT_EQ(State().PagesPrinted, 1);
-    EXPECT_EQ(SpinEditText(*Main<gui::SpinEdit>("PrintCopiesSpinEdit")), "1") << "the box shows what was used";
-    EXPECT_EQ(TakePdfPages(title_), 1);
+    EXPECT_EQ(State().CopiesWanted, c.copies);
+    EXPECT_EQ(SpinEditText(*Main<gui::SpinEdit>("PrintCopiesSpinEdit")), std::to_string(c.copies))
+        << "the box shows what was used";
+    if (c.copies == 1) {
+      EXPECT_EQ(State().PagesPrinted, 1);
+      EXPECT_EQ(TakePdfPages(title_), 1);
+    } else {
+      EXPECT_LE(State().PagesPrinted, 2);
+      EXPECT_TRUE(NoPdf(title_));
+    }
     title_ += "x";
     gui::Printer().SetTitle(title_);
   }
+  ProgressForm->onPaint = nullptr;
 }
 
 TEST_F(CopyJobTest, TheJobKeepsThePageChoicesItStartedWith) {
