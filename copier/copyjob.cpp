@@ -94,6 +94,8 @@ void SetUpScan() {
   state.AppendNextPage = false;
   state.PagesReceived = 0;
   state.TempTiffPath = TempTiffFile();
+  // A job that ended with the program, or with the machine, left its pages.
+  DeleteTempTiff();
   state.PageArrived = false;
   state.ScanStopped = ScanStop::kNone;
   state.ScanStopPage = 0;

@@ -838,6 +838,35 @@ TEST_F(CopyJobTest, TheJobKeepsThePageChoicesItStartedWith) {
   onPicture_ = nullptr;
 }
 
+TEST_F(CopyJobTest, AJobRemovesTheTemporaryTiffAnEarlierJobLeftBehind) {
+  WriteProfile("[Scanner]\nFeeder=0\n");
+  struct Case {
+    const char* what;
+    bool multiPage;
+  } cases[] = {
+      {"a single-page job", false},
+      {"the first page of a multi-page job", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // What a job killed mid-way leaves: its pages in the temporary folder.
+    std::ofstream(tiff_, std::ios::binary) << "II*\0 pages of a job that never ended";
+    SetJob(false, c.multiPage, false, 1);
+    bool stale = true;
+    onPicture_ = [&] {
+      if (!gui::Printer().Printing()) stale = GetFileAttributesA(tiff_.c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    PressCopy();  // no next page
+    EXPECT_FALSE(stale) << "gone as the job scans";
+    EXPECT_EQ(State().PagesReceived, 1);
+    ExpectReadyAgain();
+    EXPECT_EQ(TakePdfPages(title_), 1);
+    title_ += "x";
+    gui::Printer().SetTitle(title_);
+  }
+  onPicture_ = nullptr;
+}
+
 TEST_F(CopyJobTest, PrinterSetUpIsRefusedWhileAJobRuns) {
   WriteProfile("[Scanner]\nFeeder=0\n");
   SetJob(false, true, false, 1);
