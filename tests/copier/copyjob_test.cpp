@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@
 #include "gui/spinedit.h"
 #include "image/multiimage.h"
 #include "win/files.h"
+#include "win/handles.h"
 
 namespace copier {
 namespace {
@@ -102,9 +104,15 @@ std::vector<TiffPage> ReadTiffPages(const std::string& path) {
 
 const char kPdfFolder[] = "Z:\\var\\spool\\cups-pdf\\out\\";
 
-// Pages of the PDF the printer made of the document Title: waits for the
-// file and its content, then deletes it. -1: no PDF came.
-int TakePdfPages(const std::string& title) {
+// The PDF the printer made of the document Title: its pages (-1: no PDF
+// came) and the number of the CUPS job that made it (0: not known).
+struct Pdf {
+  int pages = -1;
+  int cupsJob = 0;
+};
+
+// Waits for the PDF of Title and its content, then deletes it.
+Pdf TakePdf(const std::string& title) {
   const std::string pattern = kPdfFolder + title + "*.pdf";
   std::string content;
   std::string name;
@@ -113,22 +121,71 @@ int TakePdfPages(const std::string& title) {
     HANDLE h = FindFirstFileA(pattern.c_str(), &found);
     if (h != INVALID_HANDLE_VALUE) {
       FindClose(h);
-      name = kPdfFolder + std::string(found.cFileName);
-      content = ReadFile(name);
+      name = found.cFileName;
+      content = ReadFile(kPdfFolder + name);
       if (content.find("%%EOF") != std::string::npos) break;
     }
     Sleep(100);
   }
-  if (name.empty()) return -1;
-  DeleteFileA(name.c_str());
+  Pdf pdf;
+  if (name.empty()) return pdf;
+  DeleteFileA((kPdfFolder + name).c_str());
   // The page tree's root counts every page.
-  int pages = 0;
+  pdf.pages = 0;
   const std::regex count("/Type\\s*/Pages[^>]*?/Count\\s+(\\d+)|/Count\\s+(\\d+)[^>]*?/Type\\s*/Pages");
   for (std::sregex_iterator it(content.begin(), content.end(), count), end; it != end; ++it) {
     const std::string n = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
-    pages = std::max(pages, std::stoi(n));
+    pdf.pages = std::max(pdf.pages, std::stoi(n));
   }
-  return pages;
+  // The PDF printer labels each file with its job: "<title>-job_<n>.pdf".
+  std::smatch job;
+  if (std::regex_search(name, job, std::regex("-job_(\\d+)\\.pdf$"))) pdf.cupsJob = std::stoi(job[1].str());
+  return pdf;
+}
+
+int TakePdfPages(const std::string& title) { return TakePdf(title).pages; }
+
+// Starts a program of the host (a Linux program under Wine) with its
+// output going to the file Output.
+bool StartHostCommand(std::string commandLine, const std::string& output) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  win::FileHandle file(CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, &inherit,
+                                   CREATE_ALWAYS, 0, nullptr));
+  if (!file) return false;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = file.Get();
+  startup.hStdError = file.Get();
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
+    return false;
+  }
+  win::KernelHandle process(started.hProcess), thread(started.hThread);
+  return true;
+}
+
+// The CUPS printer that printed job Job, as lpstat lists the completed jobs
+// ("Fax-12  user  1024  date"); "" when CUPS does not name it within a while.
+// Wine does not follow a host program to its end, so its output is read
+// until the job shows up.
+std::string CupsPrinterOfJob(int job) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string listing = std::string(temp) + "copyjob_lpstat.txt";
+  const std::regex entry("^(\\S+)-" + std::to_string(job) + "\\s");
+  std::string printer;
+  for (int attempt = 0; attempt < 20 && printer.empty(); ++attempt) {
+    if (!StartHostCommand("Z:\\usr\\bin\\lpstat -W completed -o", listing)) break;
+    Sleep(500);
+    std::istringstream lines(ReadFile(listing));
+    std::smatch found;
+    for (std::string line; printer.empty() && std::getline(lines, line);) {
+      if (std::regex_search(line, found, entry)) printer = found[1].str();
+    }
+  }
+  DeleteFileA(listing.c_str());
+  return printer;
 }
 
 // No PDF for Title within a short while.
@@ -706,6 +763,37 @@ TEST_F(CopyJobTest, AfterAFaxJobThePrinterOfStartUpIsBackHoweverTheJobEnds) {
     gui::Printer().SetTitle(title_);
   }
   ProgressForm->onPaint = nullptr;
+}
+
+TEST_F(CopyJobTest, TheFaxButtonSendsTheCopyToTheFaxPrinterAndTheNextCopyToThePrinter) {
+  WriteProfile("[Scanner]\nFeeder=0\n");
+  ASSERT_TRUE(State().FaxPrinterFound);
+  gui::PrinterObject& printer = gui::Printer();
+  const std::string normal = printer.Printers()[State().NormalPrinterIndex];
+  ASSERT_EQ(normal.rfind("CopierPDF", 0), 0u) << normal;
+  ASSERT_EQ(printer.PrinterIndex(), State().NormalPrinterIndex);
+  SetJob(false, false, false, 1);
+  struct Case {
+    const char* button;
+    const char* cupsPrinter;
+  } cases[] = {
+      {"FaxButton", "Fax"},
+      {"PrinterButton", "CopierPDF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    gui::SimulateClick(*Main<gui::SpeedButton>(c.button));
+    ASSERT_TRUE(Main<gui::SpeedButton>(c.button)->Down());
+    PressCopy();
+    EXPECT_TRUE(dialogs_.empty()) << dialogs_[0];
+    EXPECT_EQ(printer.Printers()[printer.PrinterIndex()], normal) << "the printer stays current for the next copy";
+    const Pdf pdf = TakePdf(title_);
+    EXPECT_EQ(pdf.pages, 1);
+    ASSERT_NE(pdf.cupsJob, 0) << "the PDF names its CUPS job";
+    EXPECT_EQ(CupsPrinterOfJob(pdf.cupsJob), c.cupsPrinter);
+    title_ += "x";
+    printer.SetTitle(title_);
+  }
 }
 
 TEST_F(CopyJobTest, ExitAtAnyStageEndsTheProgramWithoutABoxAndPrintsNothingMore) {
