@@ -6,6 +6,7 @@
 #include <string>
 
 #include "copier/capsform.h"
+#include "copier/copiestext.h"
 #include "copier/copylayout.h"
 #include "copier/forms.h"
 #include "copier/printstages.h"
@@ -66,14 +67,14 @@ void NoteScanStop(ScanStop stop, int32_t page) {
 
 bool ScanStoppedEarly() { return State().ScanStopped != ScanStop::kNone; }
 
-// The number of copies the job makes: the box's number, or 1 when it holds
-// none or less than 1 (the box then shows the 1).
+// The number of copies the job makes, 1 to 99 whatever the box holds; the
+// box then shows the number used.
 int32_t TakeCopiesWanted() {
   gui::SpinEdit* box = TRForm->PrintCopiesSpinEdit;
-  const int32_t copies = IntegerOr(SpinEditText(*box), 0);
-  if (copies >= 1) return copies;
-  box->SetValue(1);
-  return 1;
+  const std::string text = SpinEditText(*box);
+  const int32_t copies = CopiesToMake(text);
+  if (text != std::to_string(copies)) box->SetValue(copies);
+  return copies;
 }
 
 void DeleteTempTiff() {
@@ -93,6 +94,8 @@ void SetUpScan() {
   state.AppendNextPage = false;
   state.PagesReceived = 0;
   state.TempTiffPath = TempTiffFile();
+  // A job that ended with the program, or with the machine, left its pages.
+  DeleteTempTiff();
   state.PageArrived = false;
   state.ScanStopped = ScanStop::kNone;
   state.ScanStopPage = 0;
@@ -137,7 +140,10 @@ void SetUpScan() {
   const float printableHeight = dpiY > 0 ? static_cast<float>(printer.PageHeight()) / dpiY
                                           : static_cast<float>(state.CopyHeightInches);
   state.Frame = CenteredScanFrame(state.CopyWidthInches, state.CopyHeightInches, printableWidth, printableHeight);
-  state.ScanUseFeeder = TRForm->SheetFeedCheckBox->Checked() && TRForm->MultiPageCheckBox->Checked();
+  state.JobSheetFeed = TRForm->SheetFeedCheckBox->Checked();
+  state.JobMultiPage = TRForm->MultiPageCheckBox->Checked();
+  state.JobCollate = TRForm->CollateCheckBox->Checked();
+  state.ScanUseFeeder = state.JobSheetFeed && state.JobMultiPage;
 
   FreeScannerLibrary();
   trace::Span span("copy.scanner.load");
@@ -179,7 +185,7 @@ void EndScan() {
     trace::Span span("copy.scanner.free");
     FreeScannerLibrary();
   }
-  if (state.PageArrived && TRForm->MultiPageCheckBox->Checked() && state.PagesReceived > 1) {
+  if (state.PageArrived && state.JobMultiPage && state.PagesReceived > 1) {
     image::TiffInfo info;
     if (image::GetTiffInfo(state.TempTiffPath, 0, info)) state.ScannedHeight = info.height;
   }
@@ -195,6 +201,11 @@ void WriteResolutionTags(int32_t page) {
 // the file holds, and with only one left the control holds that one.
 void TempTiffWriteFailed(int32_t pagesStored) {
   CopierState& state = State();
+  if (ProgramEnding()) {
+    // Exit cancelled the save: the job ends with the program.
+    state.CancelRequested = true;
+    return;
+  }
   NoteScanStop(ScanStop::kPageNotStored, pagesStored + 1);
   if (state.PagesReceived > pagesStored) {
     state.PagesReceived = pagesStored;
@@ -217,7 +228,7 @@ void TakePage(uint32_t bitmap) {
     return;
   }
   image::TPMultiImage* img = TRForm->PMultiImage1;
-  const bool multiPage = TRForm->MultiPageCheckBox->Checked();
+  const bool multiPage = state.JobMultiPage;
   if (multiPage && state.PagesReceived == 1) {
     img->TiffAppend = false;
     trace::Span span("copy.tiff.save");
@@ -294,8 +305,8 @@ void ScanPages() {
   while (more && !state.CancelRequested && !ScanStoppedEarly() && !ProgramEnding()) {
     ++passes;
     ScanRoutine(3);
-    if (!state.CancelRequested && !ScanStoppedEarly() && !ProgramEnding() && TRForm->MultiPageCheckBox->Checked() &&
-        !TRForm->SheetFeedCheckBox->Checked()) {
+    if (!state.CancelRequested && !ScanStoppedEarly() && !ProgramEnding() && state.JobMultiPage &&
+        !state.JobSheetFeed) {
       state.NextPageAnswer = 0;
       NextPageForm->NextPageLabel->SetCaption(state.NextPage1Msg + " " + std::to_string(passes + 1) + " " +
                                               state.NextPage2Msg);
@@ -310,8 +321,7 @@ void ScanPages() {
   ScanRoutine(4);
   if (state.PagesReceived > 0 && !ProgramEnding()) {
     PrintStage(kStageBeginDocument);
-    PrintStage(TRForm->CollateCheckBox->Checked() && TRForm->MultiPageCheckBox->Checked() ? kStageCollated
-                                                                                       : kStageUncollated);
+    PrintStage(state.JobCollate && state.JobMultiPage ? kStageCollated : kStageUncollated);
   }
 }
 

@@ -30,7 +30,8 @@ void __stdcall ScannedPageReceived(uint32_t bitmap);
 void ScanPages();
 
 // The file that collects the pages of a multi-page job: "Tolk.Tif" in the
-// user's temporary folder. It is deleted when the job ends.
+// user's temporary folder. A job deletes it when it starts (one that ended
+// with the program left it behind) and when it ends.
 std::string TempTiffFile();
 // Tests: collect the pages in another file; "" goes back to the usual one.
 void SetTempTiffFileForTesting(const std::string& path);

@@ -211,7 +211,7 @@ void ComputePrintLayout() {
   in.dpiY = printer.YResolution();
   in.pageWidth = printer.PageWidth();
   in.pageHeight = printer.PageHeight();
-  in.sheetFeed = TRForm->SheetFeedCheckBox->Checked();
+  in.sheetFeed = state.JobSheetFeed;
   in.scanResolution = state.ScanResolution;
   in.scannedHeight = state.ScannedHeight;
   const PrintSize size = ComputePrintSize(in);

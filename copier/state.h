@@ -63,6 +63,11 @@ struct CopierState {
   int32_t ScanBitDepth = 1;   // 1 black and white, 8 grey and colour
   int32_t ScanPixelType = 0;  // 0 black and white, 1 grey, 2 colour
   bool ScanUseFeeder = false;
+  // The boxes of Panel1 as the running job found them when it started: the
+  // job keeps them to its end, whatever is clicked meanwhile.
+  bool JobSheetFeed = false;
+  bool JobMultiPage = false;
+  bool JobCollate = false;
   ScanFrame Frame;
   void* ScanLibrary = nullptr;  // the loaded TolkTW32 while a job scans
   void* ScanEntry = nullptr;    // its ordinal 3

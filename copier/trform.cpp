@@ -26,6 +26,7 @@
 #include "gui/speedbutton.h"
 #include "gui/spinedit.h"
 #include "gui/timer.h"
+#include "image/errorbox.h"
 #include "image/multiimage.h"
 
 namespace copier {
@@ -89,6 +90,8 @@ void TTRForm::Loaded() {
   Bind(Timer1, "Timer1");
   // The box reads a size that is no number as the percent a job prints at.
   SizeChangeSpinEdit->SetFallbackValue(kFallbackSizePercent);
+  PMultiImage1->onIlibError = [this](gui::Object* sender, int16_t code, const std::string& text,
+                                     const char* textCopy) { PMultiImage1IlibError(sender, code, text, textCopy); };
 }
 
 void TTRForm::FormShow(gui::Object*) {
@@ -142,6 +145,10 @@ void TTRForm::PMultiImage1Progress(gui::Object*, int16_t progress, const std::st
   if (progress > 99) state.LastShownProgress = 0;
   if (state.CancelRequested) cancel = true;
   gui::App().ProcessMessages();
+}
+
+void TTRForm::PMultiImage1IlibError(gui::Object*, int16_t, const std::string& text, const char*) {
+  if (!gui::App().Terminated()) image::ShowErrorBox(text);
 }
 
 void TTRForm::SetCopiesText(const std::string& text) {

@@ -41,6 +41,10 @@ class TTRForm : public gui::Form {
   // Progress of the image control's codec work: moves the copy progress
   // gauge and passes a cancel on to the running operation.
   void PMultiImage1Progress(gui::Object* sender, int16_t progress, const std::string& message, bool& cancel);
+  // A failure the image control reports: shown in its error box, except
+  // once the user has ended the program (Exit cancels the operation that
+  // runs, and that cancel is no failure to tell).
+  void PMultiImage1IlibError(gui::Object* sender, int16_t code, const std::string& text, const char* textCopy);
 
   // The keypad: each digit button appends its digit to the number of copies
   // (kept from 1 to 99); backspace drops the last digit.

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "image/multiimage.h"
 #include "tests/lib/pdf_pages.h"
 #include "win/files.h"
+#include "win/handles.h"
 
 namespace copier {
 namespace {
@@ -101,19 +103,75 @@ std::vector<TiffPage> ReadTiffPages(const std::string& path) {
   return pages;
 }
 
-// Pages of the PDF the printer made of the document Title: waits for the
-// file and its content, then deletes it. -1: no PDF came.
-int TakePdfPages(const std::string& title) {
-  const std::string content = testpdf::TakePdf(title);
-  if (content.empty()) return -1;
+// The PDF the printer made of the document Title: its pages (-1: no PDF
+// came) and the number of the CUPS job that made it (0: not known).
+struct Pdf {
+  int pages = -1;
+  int cupsJob = 0;
+};
+
+// Waits for the PDF of Title and its content, then deletes it.
+Pdf TakePdf(const std::string& title) {
+  std::string name;
+  const std::string content = testpdf::TakePdf(title, &name);
+  Pdf pdf;
+  if (content.empty()) return pdf;
   // The page tree's root counts every page.
-  int pages = 0;
+  pdf.pages = 0;
   const std::regex count("/Type\\s*/Pages[^>]*?/Count\\s+(\\d+)|/Count\\s+(\\d+)[^>]*?/Type\\s*/Pages");
   for (std::sregex_iterator it(content.begin(), content.end(), count), end; it != end; ++it) {
     const std::string n = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
-    pages = std::max(pages, std::stoi(n));
+    pdf.pages = std::max(pdf.pages, std::stoi(n));
   }
-  return pages;
+  // The PDF printer labels each file with its job: "<title>-job_<n>.pdf".
+  std::smatch job;
+  if (std::regex_search(name, job, std::regex("-job_(\\d+)\\.pdf$"))) pdf.cupsJob = std::stoi(job[1].str());
+  return pdf;
+}
+
+int TakePdfPages(const std::string& title) { return TakePdf(title).pages; }
+
+// Starts a program of the host (a Linux program under Wine) with its
+// output going to the file Output.
+bool StartHostCommand(std::string commandLine, const std::string& output) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  win::FileHandle file(CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, &inherit,
+                                   CREATE_ALWAYS, 0, nullptr));
+  if (!file) return false;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = file.Get();
+  startup.hStdError = file.Get();
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
+    return false;
+  }
+  win::KernelHandle process(started.hProcess), thread(started.hThread);
+  return true;
+}
+
+// The CUPS printer that printed job Job, as lpstat lists the completed jobs
+// ("Fax-12  user  1024  date"); "" when CUPS does not name it within a while.
+// Wine does not follow a host program to its end, so its output is read
+// until the job shows up.
+std::string CupsPrinterOfJob(int job) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string listing = std::string(temp) + "copyjob_lpstat.txt";
+  const std::regex entry("^(\\S+)-" + std::to_string(job) + "\\s");
+  std::string printer;
+  for (int attempt = 0; attempt < 20 && printer.empty(); ++attempt) {
+    if (!StartHostCommand("Z:\\usr\\bin\\lpstat -W completed -o", listing)) break;
+    Sleep(500);
+    std::istringstream lines(ReadFile(listing));
+    std::smatch found;
+    for (std::string line; printer.empty() && std::getline(lines, line);) {
+      if (std::regex_search(line, found, entry)) printer = found[1].str();
+    }
+  }
+  DeleteFileA(listing.c_str());
+  return printer;
 }
 
 // No PDF for Title within a short while.
@@ -344,7 +402,9 @@ TEST_F(CopyJobTest, ColourModeSetsDepthResolutionAndCompressionOfTheStoredPages)
     ASSERT_EQ(pages.size(), 2u);
     for (const TiffPage& page : pages) {
       EXPECT_EQ(page.bitsPerSample, c.bits);
-      if (c.samples) EXPECT_EQ(page.samples, c.samples);
+      if (c.samples) {
+        EXPECT_EQ(page.samples, c.samples);
+      }
       EXPECT_EQ(page.compression, c.compression);
       EXPECT_EQ(page.xResolution, c.dpi);
       EXPECT_EQ(page.yResolution, c.dpi);
@@ -741,15 +801,52 @@ TEST_F(CopyJobTest, AfterAFaxJobThePrinterOfStartUpIsBackHoweverTheJobEnds) {
   ProgressForm->onPaint = nullptr;
 }
 
-TEST_F(CopyJobTest, ExitDuringTheScanOrThePrintingPrintsNothingMore) {
+TEST_F(CopyJobTest, TheFaxButtonSendsTheCopyToTheFaxPrinterAndTheNextCopyToThePrinter) {
+  WriteProfile("[Scanner]\nFeeder=0\n");
+  ASSERT_TRUE(State().FaxPrinterFound);
+  gui::PrinterObject& printer = gui::Printer();
+  const std::string normal = printer.Printers()[State().NormalPrinterIndex];
+  ASSERT_EQ(normal.rfind("CopierPDF", 0), 0u) << normal;
+  ASSERT_EQ(printer.PrinterIndex(), State().NormalPrinterIndex);
+  SetJob(false, false, false, 1);
+  struct Case {
+    const char* button;
+    const char* cupsPrinter;
+  } cases[] = {
+      {"FaxButton", "Fax"},
+      {"PrinterButton", "CopierPDF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    gui::SimulateClick(*Main<gui::SpeedButton>(c.button));
+    ASSERT_TRUE(Main<gui::SpeedButton>(c.button)->Down());
+    PressCopy();
+    EXPECT_TRUE(dialogs_.empty()) << dialogs_[0];
+    EXPECT_EQ(printer.Printers()[printer.PrinterIndex()], normal) << "the printer stays current for the next copy";
+    const Pdf pdf = TakePdf(title_);
+    EXPECT_EQ(pdf.pages, 1);
+    ASSERT_NE(pdf.cupsJob, 0) << "the PDF names its CUPS job";
+    EXPECT_EQ(CupsPrinterOfJob(pdf.cupsJob), c.cupsPrinter);
+    title_ += "x";
+    printer.SetTitle(title_);
+  }
+}
+
+TEST_F(CopyJobTest, ExitAtAnyStageEndsTheProgramWithoutABoxAndPrintsNothingMore) {
   WriteProfile("[Scanner]\nFeeder=1\nPages=3\n");
+  // When Exit is pressed: as a page's picture arrives, or while the image
+  // control works on a page (the click comes through its progress event).
+  enum class When { kPictureArrives, kPageWorkedOn };
   struct Case {
     const char* what;
-    bool whilePrinting;  // else while the first page arrives
+    When when;
+    bool whilePrinting;  // else during the scan
     int32_t received;
   } cases[] = {
-      {"during the scan", false, 1},
-      {"during the printing", true, 3},
+      {"as the first fed page arrives", When::kPictureArrives, false, 1},
+      {"while the second fed page is stored", When::kPageWorkedOn, false, 2},
+      {"as a page is printed", When::kPictureArrives, true, 3},
+      {"while a page is read back for printing", When::kPageWorkedOn, true, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -759,10 +856,18 @@ TEST_F(CopyJobTest, ExitDuringTheScanOrThePrintingPrintsNothingMore) {
     SetUp();
     SetJob(true, true, false, 2);
     bool pressed = false;
-    onPicture_ = [&] {
-      if (pressed || gui::Printer().Printing() != c.whilePrinting) return;
+    auto pressExit = [&](When when) {
+      if (pressed || when != c.when || gui::Printer().Printing() != c.whilePrinting) return;
+      if (when == When::kPageWorkedOn && !c.whilePrinting && State().PagesReceived < 2) return;
       pressed = true;
       gui::SimulateClick(*Main<gui::BitBtn>("ExitBitBtn"));
+    };
+    onPicture_ = [&] { pressExit(When::kPictureArrives); };
+    image::TPMultiImage* img = Main<image::TPMultiImage>("PMultiImage1");
+    img->onProgress = [&, progress = img->onProgress](gui::Object* sender, int16_t percent, const std::string& text,
+                                                      bool& cancel) {
+      pressExit(When::kPageWorkedOn);
+      progress(sender, percent, text, cancel);
     };
     PressCopy();
     ASSERT_TRUE(pressed);
@@ -775,21 +880,115 @@ TEST_F(CopyJobTest, ExitDuringTheScanOrThePrintingPrintsNothingMore) {
   }
 }
 
-TEST_F(CopyJobTest, CopiesBelowOneOrNoNumberMakeOneCopy) {
+TEST_F(CopyJobTest, TheJobMakesOneToNinetyNineCopiesWhateverTheBoxHolds) {
   WriteProfile("[Scanner]\nFeeder=0\n");
   SetJob(false, false, false, 1);
-  for (const char* text : {"0", "-3", "ab", ""}) {
-    SCOPED_TRACE(text);
-    SetWindowTextA(Main<gui::SpinEdit>("PrintCopiesSpinEdit")->EditHandle(), text);
+  struct Case {
+    const char* text;  // put into the box from outside, past its typing limit
+    int32_t copies;
+  } cases[] = {
+      {"0", 1}, {"-3", 1}, {"ab", 1}, {"", 1}, {"150", 99}, {"100", 99},
+  };
+  // A job of many copies is cancelled once its first copy is printed.
+  ProgressForm->onPaint = [](gui::Object*) {
+    if (State().CopiesWanted > 1 && State().PagesPrinted >= 1 && !State().CancelRequested) {
+      ProgressForm->ProgressCancelBitBtnClick(nullptr);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetWindowTextA(Main<gui::SpinEdit>("PrintCopiesSpinEdit")->EditHandle(), c.text);
     PressCopy();
     EXPECT_TRUE(dialogs_.empty());
-    EXPECT_EQ(State().CopiesWanted, 1);
-    EXPECT_EQ(State().PagesPrinted, 1);
-    EXPECT_EQ(SpinEditText(*Main<gui::SpinEdit>("PrintCopiesSpinEdit")), "1") << "the box shows what was used";
+    EXPECT_EQ(State().CopiesWanted, c.copies);
+    EXPECT_EQ(SpinEditText(*Main<gui::SpinEdit>("PrintCopiesSpinEdit")), std::to_string(c.copies))
+        << "the box shows what was used";
+    if (c.copies == 1) {
+      EXPECT_EQ(State().PagesPrinted, 1);
+      EXPECT_EQ(TakePdfPages(title_), 1);
+    } else {
+      EXPECT_LE(State().PagesPrinted, 2);
+      EXPECT_TRUE(NoPdf(title_));
+    }
+    title_ += "x";
+    gui::Printer().SetTitle(title_);
+  }
+  ProgressForm->onPaint = nullptr;
+}
+
+TEST_F(CopyJobTest, TheJobKeepsThePageChoicesItStartedWith) {
+  struct Case {
+    const char* what;
+    const char* profile;
+    bool feeder, multiPage, collate;  // as the job starts
+    const char* clicked;              // as the first page arrives
+    int32_t received;
+    std::vector<int> loaded;  // TIFF pages read back while printing
+  } cases[] = {
+      {"several pages unchecked between fed pages", "Feeder=1\nPages=3\n", true, true, false, "MultiPageCheckBox", 3,
+       {2, 1, 0}},
+      {"collate unchecked between fed pages", "Feeder=1\nPages=3\n", true, true, true, "CollateCheckBox", 3,
+       {2, 1, 0, 2, 1, 0}},
+      {"collate checked between fed pages", "Feeder=1\nPages=3\n", true, true, false, "CollateCheckBox", 3,
+       {2, 1, 0}},
+      {"sheet feed unchecked between fed pages", "Feeder=1\nPages=3\n", true, true, false, "SheetFeedCheckBox", 3,
+       {2, 1, 0}},
+      {"several pages checked while one page is scanned", "Feeder=0\n", false, false, false, "MultiPageCheckBox", 1,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs_.clear();
+    loadedPages_.clear();
+    WriteProfile(std::string("[Scanner]\n") + c.profile);
+    SetJob(c.feeder, c.multiPage, c.collate, 2);
+    bool clicked = false;
+    onPicture_ = [&] {
+      if (clicked || gui::Printer().Printing()) return;
+      clicked = true;
+      gui::SimulateClick(*Main<gui::CheckBox>(c.clicked));
+    };
+    PressCopy();
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(dialogs_.empty()) << dialogs_[0];
+    EXPECT_EQ(State().PagesReceived, c.received);
+    EXPECT_EQ(State().PagesPrinted, 2 * c.received);
+    EXPECT_EQ(loadedPages_, c.loaded);
+    ExpectReadyAgain();
+    EXPECT_EQ(TakePdfPages(title_), 2 * c.received);
+    title_ += "x";
+    gui::Printer().SetTitle(title_);
+  }
+  onPicture_ = nullptr;
+}
+
+TEST_F(CopyJobTest, AJobRemovesTheTemporaryTiffAnEarlierJobLeftBehind) {
+  WriteProfile("[Scanner]\nFeeder=0\n");
+  struct Case {
+    const char* what;
+    bool multiPage;
+  } cases[] = {
+      {"a single-page job", false},
+      {"the first page of a multi-page job", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // What a job killed mid-way leaves: its pages in the temporary folder.
+    std::ofstream(tiff_, std::ios::binary) << "II*\0 pages of a job that never ended";
+    SetJob(false, c.multiPage, false, 1);
+    bool stale = true;
+    onPicture_ = [&] {
+      if (!gui::Printer().Printing()) stale = GetFileAttributesA(tiff_.c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    PressCopy();  // no next page
+    EXPECT_FALSE(stale) << "gone as the job scans";
+    EXPECT_EQ(State().PagesReceived, 1);
+    ExpectReadyAgain();
     EXPECT_EQ(TakePdfPages(title_), 1);
     title_ += "x";
     gui::Printer().SetTitle(title_);
   }
+  onPicture_ = nullptr;
 }
 
 TEST_F(CopyJobTest, PrinterSetUpIsRefusedWhileAJobRuns) {

@@ -156,6 +156,17 @@ TEST_F(MainFormTest, SpinBoxesLeftWithNoNumberShowWhatTheJobUses) {
   }
 }
 
+TEST(CopiesText, AJobMakesOneTo99CopiesWhateverTheText) {
+  struct Case {
+    const char* text;
+    int32_t copies;
+  } cases[] = {
+      {"1", 1},   {"42", 42}, {"99", 99}, {"100", 99}, {"150", 99}, {"2147483647", 99},
+      {"0", 1},   {"-3", 1},  {"", 1},    {"ab", 1},   {"99999999999", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CopiesToMake(c.text), c.copies) << '"' << c.text << '"';
+}
+
 TEST_F(MainFormTest, CheckingCollateChecksSeveralPagesOnly) {
   struct Case {
     bool multiBefore, collateBefore, collate, multiAfter;

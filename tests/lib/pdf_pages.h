@@ -15,8 +15,9 @@ namespace testpdf {
 inline const char kOutFolder[] = "Z:\\var\\spool\\cups-pdf\\out\\";
 
 // The PDF made of the document Title: waits until it is written whole,
-// returns its bytes and deletes it. Empty when none came.
-inline std::string TakePdf(const std::string& title) {
+// returns its bytes and deletes it. Empty when none came. FileName, if
+// given, receives the file's path.
+inline std::string TakePdf(const std::string& title, std::string* fileName = nullptr) {
   const std::string pattern = kOutFolder + title + "*.pdf";
   std::string name, content;
   for (int i = 0; i < 300; ++i) {
@@ -32,6 +33,7 @@ inline std::string TakePdf(const std::string& title) {
     Sleep(100);
   }
   if (!name.empty()) DeleteFileA(name.c_str());
+  if (fileName) *fileName = name;
   return content;
 }
 
