@@ -57,9 +57,11 @@ TApdBaseDispatcher* FindDispatcher(int32_t deviceId, bool (*isClass)(const TApdB
   if (DispatcherList == nullptr) return nullptr;
   DispatcherListLocked lock;
   TApdBaseDispatcher* found = nullptr;
-  // The cache answers only for the class asked for: a dispatcher of another
-  // class under the same id is looked up like any other.
-  if (deviceId == LastDeviceId && LastDispatcher != nullptr && (!isClass || isClass(LastDispatcher))) {
+  // The cache answers only while its dispatcher still has the id (a closed
+  // one gives its id up, and Winsock gives the number to a later socket),
+  // and only for the class asked for.
+  if (deviceId == LastDeviceId && LastDispatcher != nullptr && LastDispatcher->DeviceId == deviceId &&
+      (!isClass || isClass(LastDispatcher))) {
     found = LastDispatcher;
   } else {
     for (TApdBaseDispatcher* d : *DispatcherList) {
@@ -255,7 +257,6 @@ bool TApdBaseDispatcher::FillDispatchBuffer() {
     at = Ring.FreeStretch(room);
     Ring.Received(readInto(at, second));
   }
-  if (Ring.Full() && Ring.Head() == ScanPos) FillReachedScan = true;
   return true;
 }
 
@@ -342,16 +343,11 @@ bool TApdBaseDispatcher::CheckStatusTriggers() {
 bool TApdBaseDispatcher::CheckDataTriggers() {
   if (!Ring.Allocated()) return false;
   bool result = true;
-  uint32_t p = ScanPos;
-  // Bytes a delivery consumed past the scan position (taken by a handler,
-  // or flushed) are gone: the scan goes on from the oldest byte still held.
-  if (RingDistance(p, Ring.Tail(), false) > Ring.Held()) p = Ring.Tail();
-  // A fill that ran the head round to the scan position left a whole ring
-  // of unscanned bytes, with head = scan position.
-  bool wholeRing = FillReachedScan && Ring.Full() && p == Ring.Head();
-  FillReachedScan = false;
-  while (p != Ring.Head() || wholeRing) {
-    wholeRing = false;
+  // The scan goes on at the oldest held byte it has not examined: bytes
+  // consumed before they were scanned (taken, flushed) are gone.
+  uint32_t p = Ring.ScanPos();
+  const uint32_t unscanned = Ring.Unscanned();
+  for (uint32_t examined = 1; examined <= unscanned; ++examined) {
     const uint8_t c = Ring.At(p);
     bool any = false;
     uint32_t longest = 0;
@@ -363,10 +359,11 @@ bool TApdBaseDispatcher::CheckDataTriggers() {
       any = any || matched;
     }
     if (any) {
+      // The byte at p is scanned; what the handlers now take goes with it.
+      Ring.Scanned(examined);
       if (AvailThreshold != 0 && LastAvailPos != p && CountTo(p, 0) >= AvailThreshold + longest) {
         const uint32_t n = CountTo(p, longest);
         if (LogEnabled) AddLogEntry(lkTrigger, lsAvail, n, nullptr, 0);
-        ScanPos = p;
         LastAvailPos = p;  // before the notice: a delivery that takes bytes clears it
         result = Notify(NoticeDataAvailable, n, 0);
       }
@@ -378,12 +375,11 @@ bool TApdBaseDispatcher::CheckDataTriggers() {
         t.Matched = false;
         result = Notify(NoticeDataTrigger, t.Handle, t.Length);
       }
-      ScanPos = (p + 1) % kDispatchBufferSize;
       return result;
     }
     p = (p + 1) % kDispatchBufferSize;
   }
-  ScanPos = p;
+  Ring.Scanned(unscanned);
   const uint32_t n = BytesAvailable();
   if (AvailThreshold != 0 && LastAvailPos != p && n >= AvailThreshold) {
     if (LogEnabled) AddLogEntry(lkTrigger, lsAvail, n, nullptr, 0);
@@ -506,7 +502,7 @@ void TApdBaseDispatcher::RegisterEventHandler(TNotifyMethod method, bool synchro
   {
     Locked lock(HandlerLock);
     eventHandlers_.push_back(std::unique_ptr<TEventHandlerEntry>(
-        new TEventHandlerEntry{std::move(method), false, synchronize}));
+        new TEventHandlerEntry{std::move(method), false, synchronize, nextEventHandlerId_++}));
   }
   UpdateHandlerService(HandlerChange::Lists);
 }
@@ -562,16 +558,10 @@ void TApdBaseDispatcher::DeregisterWindowHandler(HWND window) {
   if (!Dispatching) UpdateHandlerService(HandlerChange::Lists);
 }
 
-void TApdBaseDispatcher::DeregisterEventHandler(size_t index) {
+void TApdBaseDispatcher::DeregisterEventHandler(size_t id) {
   {
     Locked lock(HandlerLock);
-    if (index >= eventHandlers_.size() || eventHandlers_[index]->Deleted) return;
-    if (Dispatching) {
-      eventHandlers_[index]->Deleted = true;
-      handlersRemoved_ = true;
-    } else {
-      eventHandlers_.erase(eventHandlers_.begin() + static_cast<std::ptrdiff_t>(index));
-    }
+    RemoveHandler(eventHandlers_, Dispatching, handlersRemoved_, [id](const TEventHandlerEntry& e) { return e.Id == id; });
   }
   if (!Dispatching) UpdateHandlerService(HandlerChange::Lists);
 }

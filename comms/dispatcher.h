@@ -85,6 +85,7 @@ struct TEventHandlerEntry {
   TNotifyMethod Method;
   bool Deleted;
   bool Synchronize;  // no event thread here: called directly
+  size_t Id;         // given in registration order, never reused
 };
 
 class TApdBaseDispatcher {
@@ -151,8 +152,8 @@ class TApdBaseDispatcher {
   void DeregisterProcHandler(TNotifyProc proc);
   void DeregisterWindowHandler(HWND window);
   // Event handlers are told apart by the id that registration order gives
-  // them (0 for the first).
-  void DeregisterEventHandler(size_t index);
+  // them (0 for the first); removing one leaves the others' ids as they are.
+  void DeregisterEventHandler(size_t id);
 
   // Takes received bytes for the running handler (or, outside a delivery,
   // for the caller); answers the count taken.
@@ -180,7 +181,6 @@ class TApdBaseDispatcher {
   HWND OwnerWindow = nullptr;  // window of the object that opened the device
   UINT_PTR TimerId = 0;
   bool BoostAuxThread = false;
-  uint32_t ScanPos = 0;
   uint32_t AvailThreshold = 0;
   uint32_t LastAvailPos = kNoScanPos;
   uint8_t ThreadBoost = 0;
@@ -197,6 +197,8 @@ class TApdBaseDispatcher {
   uint32_t BufferHead() const { return Ring.Head(); }
   uint32_t BufferTail() const { return Ring.Tail(); }
   bool BufferFull() const { return Ring.Full(); }
+  // The next position the data-trigger scan examines.
+  uint32_t ScanPos() const { return Ring.ScanPos(); }
 
   CriticalSection HandlerLock, OutputLock, InputLock;
 
@@ -243,8 +245,8 @@ class TApdBaseDispatcher {
   DispatchRing Ring;
   std::unique_ptr<DispatchLog> Log;
   uint32_t NextHandle = 1;
+  size_t nextEventHandlerId_ = 0;
   bool ShutDown = false;
-  bool FillReachedScan = false;
 };
 
 // The registry of dispatchers, created by the dispatcher unit's start-up.
