@@ -14,7 +14,7 @@ uint32_t Connection::ReceiveOnce(bool& filledStretch) {
   if (room == 0 || PeerSocket == -1) return 0;
   const int32_t got = Sockets.Receive(PeerSocket, at, static_cast<int32_t>(room));
   const uint32_t n = got > 0 ? static_cast<uint32_t>(got) : 0;  // a failure counts as nothing
-  if (n > 0) ReportedError = 0;
+  if (n > 0) peerFaultReported_ = false;
   Input.Received(n);
   filledStretch = n == room;
   return n;
@@ -55,7 +55,7 @@ void Connection::SendPending() {
     if (n == 0) break;
     const int32_t sent = Sockets.Send(PeerSocket, p, static_cast<int32_t>(n));
     if (sent > 0) {
-      ReportedError = 0;
+      peerFaultReported_ = false;
       Output.Sent(static_cast<uint32_t>(sent));
     }
     if (sent != static_cast<int32_t>(n)) break;
@@ -101,7 +101,14 @@ void Connection::ResetOutput() { Output.Reset(); }
 void Connection::StartSession() {
   Telnet.inSubnegotiation = false;
   Telnet.binaryMode = false;
-  ReportedError = 0;
+  peerFaultReported_ = false;
+}
+
+bool Connection::NewFault(int32_t socket) {
+  if (socket == -1 || socket != PeerSocket) return true;
+  const bool echo = peerFaultReported_;
+  peerFaultReported_ = true;
+  return !echo;
 }
 
 void Connection::ForgetSockets() {

@@ -191,9 +191,8 @@ void TApdDeviceSocket::HandleClose(int32_t socket) {
 
 void TApdDeviceSocket::HandleError(int32_t socket, int32_t errorCode) {
   if (const auto c = HoldConnection(socket)) {
-    // One fault, one notice.
-    if (c->ReportedError != 0) return;
-    c->ReportedError = errorCode;
+    // One fault, one notice: its echoes reach nobody.
+    if (!c->NewFault(socket)) return;
     NotifyOwner(c->OwnSocket, static_cast<WPARAM>(errorCode), 0);
   }
   if (onError) onError(this, socket, errorCode);

@@ -276,26 +276,90 @@ TEST(WinsockDispatcher, OwnerNoticeInsideADeliveryKeepsTheDeliveryGoing) {
   EXPECT_FALSE(o.d.Dispatching);
 }
 
-// Winsock gives a closed socket's number to a later socket: a dispatcher
-// closed before must not reach the new device when it is destroyed.
-TEST(WinsockDispatcher, AClosedDispatcherForgetsItsDevice) {
-  auto first = std::make_unique<TApdWinsockDispatcher>();
-  const int32_t id = first->OpenDevice("", 1024, 1024);
-  ASSERT_GE(id, 0);
-  first->CloseDispatcher();
-  EXPECT_EQ(first->DeviceId, -1);
-  std::vector<std::unique_ptr<TApdWinsockDispatcher>> later;
-  for (int i = 0; i < 8 && (later.empty() || later.back()->DeviceId != id); ++i) {
-    later.push_back(std::make_unique<TApdWinsockDispatcher>());
-    ASSERT_GE(later.back()->OpenDevice("", 1024, 1024), 0);
+// Winsock gives a closed socket's number to a later socket. A dispatcher
+// closed before, also the one looked up last, hears nothing of the new
+// device: the new dispatcher's owner is asked about its peer and keeps it,
+// its data arrive, and destroying the closed dispatcher leaves the new
+// device alone.
+TEST(WinsockDispatcher, ADispatcherOnAReusedSocketNumberGetsItsOwnNotices) {
+  auto first = std::make_unique<Session>(false, false, 23121, 0);
+  const int32_t id = first->d.DeviceId;
+  {
+    Client peer(23121);
+    ASSERT_TRUE(peer.connected);
+    ASSERT_TRUE(PumpUntil([&] { return first->owner.Heard(wnAccepted); }));
+    peer.Send("one");
+    ASSERT_TRUE(first->Wait("one"));
   }
-  const bool reused = later.back()->DeviceId == id;
+  first->owner.keepPeers = false;
+  first->d.CloseDispatcher();
+  EXPECT_EQ(first->d.DeviceId, -1);
+
+  // Sockets are opened until Winsock hands out the closed one's number.
+  OwnerWindow owner;
+  std::vector<std::unique_ptr<TApdWinsockDispatcher>> opened;
+  for (int i = 0; i < 64 && (opened.empty() || opened.back()->DeviceId != id); ++i) {
+    opened.push_back(std::make_unique<TApdWinsockDispatcher>());
+    ASSERT_GE(opened.back()->OpenDevice("", 1024, 1024), 0);
+  }
+  ASSERT_EQ(opened.back()->DeviceId, id) << "the socket number was not given out again";
+  TApdWinsockDispatcher& second = *opened.back();
+  std::string received;
+  second.OwnerWindow = owner.window;
+  second.AvailThreshold = 1;
+  second.RegisterEventHandler([&](uint32_t notice, uint32_t, uint32_t) {
+    char buffer[256];
+    if (notice == NoticeDataAvailable) received.append(buffer, second.GetBlock(buffer, sizeof buffer));
+  });
+  second.LocalAddress = Loopback(23122);
+  ASSERT_TRUE(second.PrepareConnection());
+  second.StartDispatching();
+
+  Client peer(23122);
+  ASSERT_TRUE(peer.connected);
+  ASSERT_TRUE(PumpUntil([&] { return owner.Heard(wnAccepted); })) << owner.Listed();
+  EXPECT_EQ(first->owner.Count(wnAccepted), 1u) << first->owner.Listed();
+  peer.Send("two");
+  EXPECT_TRUE(PumpUntil([&] { return received == "two"; })) << received;
+  EXPECT_EQ(DeviceSocket->FindConnection(id)->Connected, 1);
+
   first.reset();
-  if (reused) {
-    TWsConnection* c = DeviceSocket->FindConnection(id);
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->OwnSocket, id);
+  TWsConnection* c = DeviceSocket->FindConnection(id);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->OwnSocket, id);
+  EXPECT_EQ(c->Connected, 1);
+}
+
+// A fault reported once silences only its own echoes: a later fault of
+// another cause reaches the owner and the error event all the same.
+TEST(WinsockDispatcher, DistinctFaultsAfterAReportedOneAreReported) {
+  std::vector<int32_t> events;
+  DeviceSocket->onError = [&events](TApdSocket*, int32_t, int32_t code) { events.push_back(code); };
+  {
+    SCOPED_TRACE("a failed accept after the peer failed");
+    Session s(false, false, 23124, 0);
+    Client peer(23124);
+    ASSERT_TRUE(peer.connected);
+    ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnAccepted); }));
+    const int32_t failed = s.Connection()->PeerSocket;
+    WinsockEntries.closesocket(static_cast<SOCKET>(failed));
+    ASSERT_TRUE(PumpUntil([&] { return s.owner.Errors() > 0; })) << s.owner.Listed();
+    events.clear();
+    SendMessageA(DeviceSocket->WindowHandle(), SocketNotifyMessage, static_cast<WPARAM>(s.d.DeviceId),
+                 MAKELPARAM(FD_ACCEPT, WSAEMFILE));
+    EXPECT_TRUE(s.owner.Heard(WSAEMFILE)) << s.owner.Listed();
+    EXPECT_EQ(events, std::vector<int32_t>{WSAEMFILE});
   }
+  {
+    SCOPED_TRACE("a connection set up again after a refusal");
+    Session s(true, false, 0, 23199);  // nobody listens there
+    ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(WSAECONNREFUSED); })) << s.owner.Listed();
+    events.clear();
+    EXPECT_FALSE(s.d.PrepareConnection());  // the socket is bound already
+    EXPECT_EQ(s.owner.Errors(), 2u) << s.owner.Listed();
+    EXPECT_EQ(events.size(), 1u);
+  }
+  DeviceSocket->onError = nullptr;
 }
 
 TEST(WinsockDispatcher, ClientModeNegotiatesAndEchoes) {
