@@ -75,7 +75,7 @@ class Connection : public TelnetPeer, public std::enable_shared_from_this<Connec
   // Sends the pending output in at most two calls.
   void SendPending();
 
-  ConnectionSockets& Sockets;
+  ConnectionSockets& sockets_;
   bool peerFaultReported_ = false;
 };
 

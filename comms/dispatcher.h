@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "comms/dispatch_ring.h"
 #include "comms/ticks.h"
 #include "comms/trigger_match.h"
+#include "win/message_window.h"
 
 namespace comms {
 
@@ -135,7 +137,11 @@ class TApdBaseDispatcher {
   bool CheckDataTriggers();
   bool Notify(uint32_t notice, uint32_t value2, uint32_t low);
   void AddLogEntry(uint8_t kind, uint8_t subKind, uint32_t value, const void* data, uint32_t dataLength);
-  void CreateDispatchWindow();
+  // The hidden window ("awDispatch") that wakes the dispatcher, its messages
+  // handed to `procedure`; DestroyDispatchWindow takes it down again.
+  void CreateDispatchWindow(win::MessageWindow::Procedure procedure);
+  void DestroyDispatchWindow() { dispatchWindow_.reset(); }
+  HWND DispatchWindow() const { return dispatchWindow_ ? dispatchWindow_->Handle() : nullptr; }
 
   // Triggers: handles, or a negated error code.
   int32_t AddTimerTrigger();
@@ -177,7 +183,6 @@ class TApdBaseDispatcher {
   int32_t OutBufferSize = 0;
   uint32_t ModemStatusBits = 0;
   TDeviceStatus DeviceStatus = {};
-  HWND DispatchWindow = nullptr;
   HWND OwnerWindow = nullptr;  // window of the object that opened the device
   UINT_PTR TimerId = 0;
   bool BoostAuxThread = false;
@@ -193,12 +198,12 @@ class TApdBaseDispatcher {
   std::unique_ptr<uint8_t[]> OutBuffer;
 
   // The ring of received bytes (no block once the buffers are released).
-  const uint8_t* DispatchBuffer() const { return Ring.Data(); }
-  uint32_t BufferHead() const { return Ring.Head(); }
-  uint32_t BufferTail() const { return Ring.Tail(); }
-  bool BufferFull() const { return Ring.Full(); }
+  const uint8_t* DispatchBuffer() const { return ring_.Data(); }
+  uint32_t BufferHead() const { return ring_.Head(); }
+  uint32_t BufferTail() const { return ring_.Tail(); }
+  bool BufferFull() const { return ring_.Full(); }
   // The next position the data-trigger scan examines.
-  uint32_t ScanPos() const { return Ring.ScanPos(); }
+  uint32_t ScanPos() const { return ring_.ScanPos(); }
 
   CriticalSection HandlerLock, OutputLock, InputLock;
 
@@ -228,6 +233,7 @@ class TApdBaseDispatcher {
   uint32_t ReadBuffered(void* buffer, uint32_t count, bool take);
   bool HandlersInUse() const;
 
+  std::optional<win::MessageWindow> dispatchWindow_;
   bool portHandlerActive_ = false;
   bool handlersPresent_ = false;
   bool statusHit_ = false;
@@ -242,11 +248,11 @@ class TApdBaseDispatcher {
   std::vector<std::unique_ptr<TTimerTriggerEntry>> timerTriggerList_;
   std::vector<std::unique_ptr<TDataTriggerEntry>> dataTriggerList_;
   std::vector<std::unique_ptr<TStatusTriggerEntry>> statusTriggerList_;
-  DispatchRing Ring;
-  std::unique_ptr<DispatchLog> Log;
-  uint32_t NextHandle = 1;
+  DispatchRing ring_;
+  std::unique_ptr<DispatchLog> log_;
+  uint32_t nextHandle_ = 1;
   size_t nextEventHandlerId_ = 0;
-  bool ShutDown = false;
+  bool shutDown_ = false;
 };
 
 // The registry of dispatchers, created by the dispatcher unit's start-up.

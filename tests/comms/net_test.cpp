@@ -13,7 +13,6 @@
 #include "comms/device_socket.h"
 #include "comms/error_text.h"
 #include "comms/winsock_dispatcher.h"
-#include "gui/application.h"
 #include "tests/comms/net_harness.h"
 
 using namespace comms;
@@ -201,14 +200,14 @@ TEST(SocketComponent, RoutesNotificationsToEvents) {
 }
 
 // An exception inside the socket window (an error with nobody to take it)
-// reaches the application's exception handler and the window goes on.
+// reaches the hook the application handed over, and the window goes on.
 TEST(SocketComponent, ExceptionsInItsWindowReachTheApplication) {
   TApdSocket s;
   std::vector<std::string> shown;
-  gui::App().onException = [&shown](const std::exception& e) { shown.push_back(e.what()); };
+  SetExceptionHook([&shown](const std::exception& e) { shown.push_back(e.what()); });
   SendMessageA(s.WindowHandle(), SocketNotifyMessage, 9, MAKELPARAM(FD_READ, 10054));
   SendMessageA(s.WindowHandle(), SocketNotifyMessage, 9, MAKELPARAM(FD_WRITE, 10053));
-  gui::App().onException = nullptr;
+  SetExceptionHook(nullptr);
   EXPECT_EQ(shown, (std::vector<std::string>{"Connection reset by peer", "Software caused connection abort"}));
 }
 
