@@ -411,6 +411,9 @@ bool TApdBaseDispatcher::Notify(uint32_t notice, uint32_t value2, uint32_t low) 
   struct EndOfDelivery {
     TApdBaseDispatcher* d;
     ~EndOfDelivery() {
+      // A handler raised: what the handlers took before is gone all the
+      // same, and the data delivery is over.
+      if (d->availDispatching_) d->ConsumeDelivered(std::max(d->maxHandlerRead_, d->handlerReadCount_));
       Locked lock(d->HandlerLock);
       d->Dispatching = false;
       if (d->handlersRemoved_) {
@@ -452,18 +455,22 @@ bool TApdBaseDispatcher::Notify(uint32_t notice, uint32_t value2, uint32_t low) 
     }
   }
   if (!stopped && availDispatching_) {
-    Locked lock(InputLock);
-    availDispatching_ = false;
-    ring_.Consume(maxHandlerRead_);
-    if (maxHandlerRead_ != 0) {
-      // Bytes were taken: whatever arrives next is news, even when the head
-      // comes round to the position of the last announcement.
-      LastAvailPos = kNoScanPos;
-    }
+    ConsumeDelivered(maxHandlerRead_);
     if (notice == NoticeDataAvailable && maxHandlerRead_ != value2) result = false;
   }
   if (stopped) availDispatching_ = false;
   return result;
+}
+
+void TApdBaseDispatcher::ConsumeDelivered(uint32_t taken) {
+  Locked lock(InputLock);
+  availDispatching_ = false;
+  ring_.Consume(taken);
+  if (taken != 0) {
+    // Bytes were taken: whatever arrives next is news, even when the head
+    // comes round to the position of the last announcement.
+    LastAvailPos = kNoScanPos;
+  }
 }
 
 bool TApdBaseDispatcher::HandlersInUse() const {

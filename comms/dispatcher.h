@@ -231,6 +231,9 @@ class TApdBaseDispatcher {
 
  private:
   uint32_t ReadBuffered(void* buffer, uint32_t count, bool take);
+  // Ends a delivery of received data: the ring advances past what the
+  // handlers took (the most any one of them took).
+  void ConsumeDelivered(uint32_t taken);
   bool HandlersInUse() const;
 
   std::optional<win::MessageWindow> dispatchWindow_;

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 #include <string>
+#include <thread>
 
 #include "comms/device_socket.h"
 #include "comms/error_text.h"
@@ -31,7 +32,7 @@ struct Session {
   TApdWinsockDispatcher d;
   std::string received;
 
-  Session(bool clientMode, bool telnet, uint16_t localPort, uint16_t remotePort) {
+  Session(bool clientMode, bool telnet, uint16_t localPort, uint16_t remotePort, uint32_t inSize = 4096) {
     d.OwnerWindow = owner.window;
     d.ClientMode = clientMode;
     d.TelnetMode = telnet;
@@ -42,7 +43,7 @@ struct Session {
       const uint32_t n = d.GetBlock(buffer, sizeof buffer);
       received.append(buffer, n);
     });
-    EXPECT_GE(d.OpenDevice("", 4096, 4096), 0);
+    EXPECT_GE(d.OpenDevice("", inSize, 4096), 0);
     d.LocalAddress = Loopback(localPort);
     if (clientMode) {
       d.LocalAddress.sin_addr.s_addr = 0;
@@ -112,7 +113,7 @@ struct Offline {
   std::string received;
   std::vector<uint32_t> notices;
   TWsConnection* c = nullptr;
-  Offline() {
+  explicit Offline(uint32_t inSize = 4096) {
     d.OwnerWindow = owner.window;
     d.AvailThreshold = 1;
     d.RegisterEventHandler([this](uint32_t notice, uint32_t, uint32_t) {
@@ -121,7 +122,7 @@ struct Offline {
       char buffer[8192];
       received.append(buffer, d.GetBlock(buffer, sizeof buffer));
     });
-    EXPECT_GE(d.OpenDevice("", 4096, 4096), 0);
+    EXPECT_GE(d.OpenDevice("", inSize, 4096), 0);
     c = DeviceSocket->FindConnection(d.DeviceId);
   }
 };
@@ -216,6 +217,7 @@ TEST(SocketComponent, ExceptionsInItsWindowReachTheApplication) {
 TEST(WinsockDispatcher, ServiceDevicePullsInputAndFiresTriggersUnlessForced) {
   Offline o;
   ASSERT_NE(o.c, nullptr);
+  o.d.StartDispatching();
   o.d.StartLogging(4096);
   Received(*o.c, "abc");
   EXPECT_EQ(o.d.ProcessDevice(), 0);
@@ -234,9 +236,63 @@ TEST(WinsockDispatcher, ServiceDevicePullsInputAndFiresTriggersUnlessForced) {
     EXPECT_EQ(o.d.BytesAvailable(), 3u);     // the d is not pulled in
   });
   EXPECT_EQ(o.d.ServiceDevice(false), 0);
-  EXPECT_EQ(o.received, "abc");
-  o.d.ServiceDevice(false);  // the byte that came in meanwhile
+  // The byte that came in meanwhile: the next pass of the same call.
   EXPECT_EQ(o.received, "abcd");
+}
+
+// One notification goes on, pass after pass, while the handlers take what
+// is delivered and the device holds more, up to 16 passes (16 buffers'
+// worth); the rest waits for the next notification.
+TEST(WinsockDispatcher, OneNotificationRunsPassesWhileTheHandlersTake) {
+  const struct { const char* what; uint32_t bytes; size_t passes; } cases[] = {
+      {"a little", 100, 1},
+      {"five buffers' worth", 4 * 8192 + 100, 5},
+      {"more than sixteen", 20 * 8192, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Offline o(200000);
+    o.d.StartDispatching();
+    std::string data;
+    for (uint32_t i = 0; i < c.bytes; ++i) data += static_cast<char>('a' + i % 26 + i / 8192 % 2);
+    Received(*o.c, data);
+    SendMessageA(o.d.DispatchWindow(), SocketNotifyMessage, static_cast<WPARAM>(o.d.DeviceId), 0);
+    EXPECT_EQ(o.notices.size(), c.passes);
+    EXPECT_TRUE(o.received == data.substr(0, 16 * 8192)) << o.received.size();
+    SendMessageA(o.d.DispatchWindow(), SocketNotifyMessage, static_cast<WPARAM>(o.d.DeviceId), 0);
+    EXPECT_TRUE(o.received == data) << o.received.size();
+  }
+}
+
+// An exception a handler raises inside the dispatch window or its timer
+// reaches the hook the application handed over; the dispatcher goes on,
+// and what the handlers took before it is not delivered again.
+TEST(WinsockDispatcher, ExceptionsInTheDispatchWindowAndItsTimerReachTheApplication) {
+  Offline o;
+  std::vector<std::string> shown;
+  SetExceptionHook([&shown](const std::exception& e) { shown.push_back(e.what()); });
+  int failures = 2;
+  o.d.RegisterEventHandler([&failures](uint32_t notice, uint32_t, uint32_t) {
+    if (notice == NoticeDataAvailable && failures > 0 && failures--) throw std::runtime_error("handler failed");
+  });
+  o.d.StartDispatching();
+  wchar_t name[32] = {};
+  GetClassNameW(o.d.DispatchWindow(), name, 32);
+  EXPECT_STREQ(name, L"awDispatch");
+
+  Received(*o.c, "abc");
+  SendMessageA(o.d.DispatchWindow(), SocketNotifyMessage, static_cast<WPARAM>(o.d.DeviceId), 0);
+  EXPECT_EQ(shown, std::vector<std::string>{"handler failed"});
+  EXPECT_FALSE(o.d.Dispatching);
+  EXPECT_FALSE(o.d.AvailDispatching());
+  EXPECT_EQ(o.d.BytesAvailable(), 0u);
+
+  Received(*o.c, "def");  // the timer's pass fails the same way
+  EXPECT_TRUE(PumpUntil([&] { return shown.size() == 2; })) << shown.size();
+  Received(*o.c, "g");
+  EXPECT_TRUE(PumpUntil([&] { return o.received == "abcdefg"; })) << o.received;
+  EXPECT_EQ(o.d.BytesAvailable(), 0u);
+  SetExceptionHook(nullptr);
 }
 
 // A flush in the middle of a subnegotiation takes its IAC SE with it: what
@@ -475,22 +531,33 @@ TEST(WinsockDispatcher, AFailedPeerIsReportedOnceAndTheOwnerMayCloseOnIt) {
   }
 }
 
-// A peer that sends ten times what the input ring holds and closes at once:
-// every byte is delivered, also what was still in the socket when the close
-// was seen.
+// A peer that sends many times what the input ring holds and closes at
+// once: every byte is delivered, also what was still in the socket when
+// the close was seen. A ring larger than 8 KiB puts its receives off while
+// it holds that much, and still takes everything.
 TEST(WinsockDispatcher, DataJustBeforeAGracefulCloseIsDelivered) {
-  Session s(false, false, 23117, 0);
-  Client peer(23117);
-  ASSERT_TRUE(peer.connected);
-  ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnAccepted); }));
-  std::string data;
-  for (int i = 0; i < 40000; ++i) data += static_cast<char>('a' + i % 26);
-  peer.Send(data);
-  peer.Close();
-  ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnPeerClosed) && s.received.size() >= data.size(); }))
-      << s.owner.Listed() << s.received.size();
-  EXPECT_TRUE(s.received == data);
-  EXPECT_EQ(s.owner.Errors(), 0u) << s.owner.Listed();
+  const struct { uint32_t ring; int bytes; uint16_t port; } cases[] = {
+      {4096, 40000, 23117},
+      {65536, 600000, 23119},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ring);
+    Session s(false, false, c.port, 0, c.ring);
+    Client peer(c.port);
+    ASSERT_TRUE(peer.connected);
+    ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnAccepted); }));
+    std::string data;
+    for (int i = 0; i < c.bytes; ++i) data += static_cast<char>('a' + i % 26 + i / 9000 % 3);
+    std::thread sender([&] {  // more than the socket holds: sent while the test reads
+      peer.Send(data);
+      peer.Close();
+    });
+    const bool all = PumpUntil([&] { return s.owner.Heard(wnPeerClosed) && s.received.size() >= data.size(); });
+    sender.join();
+    ASSERT_TRUE(all) << s.owner.Listed() << s.received.size();
+    EXPECT_TRUE(s.received == data);
+    EXPECT_EQ(s.owner.Errors(), 0u) << s.owner.Listed();
+  }
 }
 
 // A new peer starts a new telnet session: a subnegotiation the last peer
