@@ -1,6 +1,7 @@
 // Throughput of a Winsock device connection on loopback: 64 MiB received
-// through a raw socket, through a TApdWinsockDispatcher with telnet off,
-// and with telnet on for data without special bytes and with 1 % IAC bytes.
+// through a raw socket (64 KiB a receive, as the connection's input ring
+// takes them), through a TApdWinsockDispatcher with telnet off, and with
+// telnet on for data without special bytes and with 1 % IAC bytes.
 #include <windows.h>
 
 #include <cstdio>
@@ -21,6 +22,7 @@ namespace {
 
 uint32_t kTotal = 64u << 20;  // bytes; the first argument may give MiB
 constexpr uint16_t kPort = 23150;
+constexpr uint32_t kRing = 65536;  // the connection's input ring, and the raw loop's buffer
 
 sockaddr_in Loopback(uint16_t port) {
   sockaddr_in a = {};
@@ -85,7 +87,9 @@ double RawSocket() {
   LARGE_INTEGER t0, t1;
   QueryPerformanceCounter(&t0);
   WinsockEntries.connect(s, reinterpret_cast<sockaddr*>(&a), 16);
-  std::vector<char> buffer(8192);
+  // Read as the dispatcher's connection does: each receive asks for the
+  // free stretch of its 64 KiB input ring.
+  std::vector<char> buffer(kRing);
   uint64_t got = 0;
   for (;;) {
     const int n = WinsockEntries.recv(s, buffer.data(), static_cast<int>(buffer.size()), 0);
@@ -115,7 +119,7 @@ double Dispatcher(bool telnet, bool iac) {
     d.RegisterEventHandler([&](uint32_t notice, uint32_t, uint32_t) {
       if (notice == NoticeDataAvailable) got += d.GetBlock(sink.data(), static_cast<uint32_t>(sink.size()));
     });
-    d.OpenDevice("", 65536, 4096);
+    d.OpenDevice("", kRing, 4096);
     d.RemoteAddress = Loopback(kPort);
     d.LocalAddress.sin_family = AF_INET;  // any local address and port
     QueryPerformanceCounter(&t0);

@@ -5,16 +5,16 @@
 namespace comms {
 
 Connection::Connection(ConnectionSockets& sockets, uint32_t inSize, uint32_t outSize)
-    : Input(inSize), Output(outSize + 4096), Sockets(sockets) {}
+    : Input(inSize), Output(outSize + 4096), sockets_(sockets) {}
 
 uint32_t Connection::ReceiveOnce(bool& filledStretch) {
   filledStretch = false;
   uint32_t room = 0;
   uint8_t* at = Input.FreeStretch(room);
   if (room == 0 || PeerSocket == -1) return 0;
-  const int32_t got = Sockets.Receive(PeerSocket, at, static_cast<int32_t>(room));
+  const int32_t got = sockets_.Receive(PeerSocket, at, static_cast<int32_t>(room));
   const uint32_t n = got > 0 ? static_cast<uint32_t>(got) : 0;  // a failure counts as nothing
-  if (n > 0) ReportedError = 0;
+  if (n > 0) peerFaultReported_ = false;
   Input.Received(n);
   filledStretch = n == room;
   return n;
@@ -53,9 +53,9 @@ void Connection::SendPending() {
     uint32_t n = 0;
     const uint8_t* p = Output.PendingStretch(n);
     if (n == 0) break;
-    const int32_t sent = Sockets.Send(PeerSocket, p, static_cast<int32_t>(n));
+    const int32_t sent = sockets_.Send(PeerSocket, p, static_cast<int32_t>(n));
     if (sent > 0) {
-      ReportedError = 0;
+      peerFaultReported_ = false;
       Output.Sent(static_cast<uint32_t>(sent));
     }
     if (sent != static_cast<int32_t>(n)) break;
@@ -101,7 +101,14 @@ void Connection::ResetOutput() { Output.Reset(); }
 void Connection::StartSession() {
   Telnet.inSubnegotiation = false;
   Telnet.binaryMode = false;
-  ReportedError = 0;
+  peerFaultReported_ = false;
+}
+
+bool Connection::NewFault(int32_t socket) {
+  if (socket == -1 || socket != PeerSocket) return true;
+  const bool echo = peerFaultReported_;
+  peerFaultReported_ = true;
+  return !echo;
 }
 
 void Connection::ForgetSockets() {
@@ -110,7 +117,7 @@ void Connection::ForgetSockets() {
 }
 
 void Connection::SendTelnet(const uint8_t* bytes, uint32_t count) {
-  if (PeerSocket != -1) Sockets.Send(PeerSocket, bytes, static_cast<int32_t>(count));
+  if (PeerSocket != -1) sockets_.Send(PeerSocket, bytes, static_cast<int32_t>(count));
 }
 
 }  // namespace comms

@@ -61,10 +61,13 @@ class Connection : public TelnetPeer, public std::enable_shared_from_this<Connec
   TelnetState Telnet;  // telnetMode, binaryMode and the subnegotiation state
   OutputRing Output;
   int32_t OwnSocket = -1;
-  // The failure reported for the current peer since data last moved, or 0.
-  // While it is set, later failures are echoes of it (a reset seen again by
-  // the next receive, or by the drain at the close) and are not reported.
-  int32_t ReportedError = 0;
+  // Whether a failure of `socket` is news for the owner. A failure of the
+  // current peer is news once, until data moves again or a new peer comes:
+  // what follows it on that peer are its echoes (the reset seen again by the
+  // next receive, by the drain or by the close notification). A failure of
+  // any other socket (the listening one refusing a peer, a connection that
+  // is still being set up) is always news.
+  bool NewFault(int32_t socket);
 
  private:
   // One receive into the input ring's free stretch; bytes received.
@@ -72,7 +75,8 @@ class Connection : public TelnetPeer, public std::enable_shared_from_this<Connec
   // Sends the pending output in at most two calls.
   void SendPending();
 
-  ConnectionSockets& Sockets;
+  ConnectionSockets& sockets_;
+  bool peerFaultReported_ = false;
 };
 
 }  // namespace comms

@@ -13,9 +13,9 @@ TApdDeviceSocket* DeviceSocket = nullptr;
 // ------------------------------------------------------------ a connection
 
 TWsConnection::TWsConnection(TApdDeviceSocket* owner, uint32_t inSize, uint32_t outSize)
-    : Connection(*owner, inSize, outSize), Owner(owner) {
-  OwnSocket = Owner->NewStreamSocket();
-  Telnet.terminalType = Owner->TerminalType;
+    : Connection(*owner, inSize, outSize), owner_(owner) {
+  OwnSocket = owner_->NewStreamSocket();
+  Telnet.terminalType = owner_->TerminalType;
   SetConnected(0);
 }
 
@@ -29,8 +29,8 @@ void TWsConnection::SetConnected(uint8_t value) {
 int32_t TWsConnection::CloseSockets() {
   const int32_t peer = PeerSocket, own = OwnSocket;
   ForgetSockets();
-  if (!ClientMode && peer != -1) Owner->CloseSock(peer);
-  if (own != -1) Owner->CloseSock(own);
+  if (!ClientMode && peer != -1) owner_->CloseSock(peer);
+  if (own != -1) owner_->CloseSock(own);
   return 0;
 }
 
@@ -50,36 +50,36 @@ TApdDeviceSocket::~TApdDeviceSocket() {
 
 TWsConnection* TApdDeviceSocket::AddConnection(uint32_t inSize, uint32_t outSize) {
   Locked lock(ConnectionLock);
-  Connections.push_back(std::make_shared<TWsConnection>(this, inSize, outSize));
-  return Connections.back().get();
+  connections_.push_back(std::make_shared<TWsConnection>(this, inSize, outSize));
+  return connections_.back().get();
 }
 
 void TApdDeviceSocket::FreeConnection(TWsConnection* connection) {
   Locked lock(ConnectionLock);
-  for (size_t i = 0; i < Connections.size(); ++i)
-    if (Connections[i].get() == connection) {
-      Connections.erase(Connections.begin() + static_cast<std::ptrdiff_t>(i));
+  for (size_t i = 0; i < connections_.size(); ++i)
+    if (connections_[i].get() == connection) {
+      connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(i));
       break;
     }
-  CachedSocket = -1;
-  CachedConnection = nullptr;
+  cachedSocket_ = -1;
+  cachedConnection_ = nullptr;
 }
 
 size_t TApdDeviceSocket::ConnectionCount() {
   Locked lock(ConnectionLock);
-  return Connections.size();
+  return connections_.size();
 }
 
 std::shared_ptr<TWsConnection> TApdDeviceSocket::HoldConnection(int32_t socket) {
   Locked lock(ConnectionLock);
   // The cache answers only while the connection still uses that socket.
-  if (CachedConnection != nullptr && socket == CachedSocket &&
-      (CachedConnection->PeerSocket == socket || CachedConnection->OwnSocket == socket))
-    return std::static_pointer_cast<TWsConnection>(CachedConnection->shared_from_this());
-  for (auto& c : Connections) {
+  if (cachedConnection_ != nullptr && socket == cachedSocket_ &&
+      (cachedConnection_->PeerSocket == socket || cachedConnection_->OwnSocket == socket))
+    return std::static_pointer_cast<TWsConnection>(cachedConnection_->shared_from_this());
+  for (auto& c : connections_) {
     if (c->PeerSocket == socket || c->OwnSocket == socket) {
-      CachedSocket = socket;
-      CachedConnection = c.get();
+      cachedSocket_ = socket;
+      cachedConnection_ = c.get();
       return c;
     }
   }
@@ -103,8 +103,8 @@ int32_t TApdDeviceSocket::ConnectionIdOf(int32_t socket) {
 
 LRESULT TApdDeviceSocket::NotifyDispatcher(int32_t deviceId, LPARAM lParam) {
   auto* d = FindDispatcherOf<TApdWinsockDispatcher>(deviceId);
-  if (d == nullptr || d->DispatchWindow == nullptr) return 0;
-  return SendMessageA(d->DispatchWindow, SocketNotifyMessage, static_cast<WPARAM>(deviceId), lParam);
+  if (d == nullptr || d->DispatchWindow() == nullptr) return 0;
+  return SendMessageA(d->DispatchWindow(), SocketNotifyMessage, static_cast<WPARAM>(deviceId), lParam);
 }
 
 LRESULT TApdDeviceSocket::NotifyOwner(int32_t deviceId, WPARAM wParam, LPARAM lParam) {
@@ -191,9 +191,8 @@ void TApdDeviceSocket::HandleClose(int32_t socket) {
 
 void TApdDeviceSocket::HandleError(int32_t socket, int32_t errorCode) {
   if (const auto c = HoldConnection(socket)) {
-    // One fault, one notice.
-    if (c->ReportedError != 0) return;
-    c->ReportedError = errorCode;
+    // One fault, one notice: its echoes reach nobody.
+    if (!c->NewFault(socket)) return;
     NotifyOwner(c->OwnSocket, static_cast<WPARAM>(errorCode), 0);
   }
   if (onError) onError(this, socket, errorCode);

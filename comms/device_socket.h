@@ -37,7 +37,7 @@ class TWsConnection : public Connection {
   TApdWinsockDispatcher* Dispatcher = nullptr;
 
  private:
-  TApdDeviceSocket* Owner;
+  TApdDeviceSocket* owner_;
 };
 
 class TApdDeviceSocket : public TApdSocket, public ConnectionSockets {
@@ -74,9 +74,9 @@ class TApdDeviceSocket : public TApdSocket, public ConnectionSockets {
   void HandleWrite(int32_t socket) override;
 
  private:
-  std::vector<std::shared_ptr<TWsConnection>> Connections;
-  int32_t CachedSocket = 0;
-  TWsConnection* CachedConnection = nullptr;
+  std::vector<std::shared_ptr<TWsConnection>> connections_;
+  int32_t cachedSocket_ = 0;
+  TWsConnection* cachedConnection_ = nullptr;
 };
 
 // The one device socket of the program, between the units' start-up and

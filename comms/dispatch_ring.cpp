@@ -31,21 +31,31 @@ uint32_t DispatchRing::Copy(void* out, uint32_t count, uint32_t skip) const {
   return n;
 }
 
+void DispatchRing::Scanned(uint32_t count) { scanned_ += std::min(count, Unscanned()); }
+
 void DispatchRing::Consume(uint32_t count) {
   if (count == 0) return;
   tail_ = (tail_ + count) % kDispatchBufferSize;
   full_ = false;
+  scanned_ -= std::min(count, scanned_);
 }
 
 void DispatchRing::Discard() {
   tail_ = head_;
   full_ = false;
+  scanned_ = 0;
+}
+
+void DispatchRing::ClearFull() {
+  full_ = false;
+  scanned_ = std::min(scanned_, Held());
 }
 
 void DispatchRing::Release() {
   data_.reset();
   head_ = tail_ = 0;
   full_ = false;
+  scanned_ = 0;
 }
 
 }  // namespace comms

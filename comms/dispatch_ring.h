@@ -1,9 +1,12 @@
 // The dispatcher's ring of received bytes: one block of kDispatchBufferSize
 // bytes (released when the dispatcher closes), the head where the next
 // received byte goes and the tail at the oldest byte not yet consumed.
-// Equal positions mean empty, or the whole ring when Full. Unlike a
+// Equal positions mean empty, or the whole ring when Full. It also keeps
+// how far the data-trigger scan has come: the held bytes from the tail on
+// that the scan has examined. Bytes consumed leave the scan with them, so
+// the scan always goes on at the oldest held byte it has not seen. Unlike a
 // connection's input ring it never moves its positions back to the start:
-// the data-trigger scan keeps positions of its own in it.
+// the dispatcher keeps positions of its own in it.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -24,6 +27,11 @@ class DispatchRing {
   bool Full() const { return full_; }
   uint32_t Held() const { return RingDistance(head_, tail_, full_); }
   uint32_t FreeSpace() const { return kDispatchBufferSize - Held(); }
+  // The next position the scan examines, and the held bytes from there on.
+  uint32_t ScanPos() const { return (tail_ + scanned_) % kDispatchBufferSize; }
+  uint32_t Unscanned() const { return Held() - scanned_; }
+  // The scan has examined `count` more bytes (at most what is held).
+  void Scanned(uint32_t count);
 
   // The free stretch that starts at the head (0 bytes when full).
   uint8_t* FreeStretch(uint32_t& length);
@@ -32,12 +40,12 @@ class DispatchRing {
   // Copies up to `count` held bytes that follow the first `skip` into `out`;
   // answers the count copied. The ring is left as it was.
   uint32_t Copy(void* out, uint32_t count, uint32_t skip) const;
-  // The tail moves past `count` bytes (nothing for 0).
+  // The tail moves past `count` bytes (nothing for 0), scanned or not.
   void Consume(uint32_t count);
   // Every held byte is dropped.
   void Discard();
   // A full ring reads as empty from here on; the positions stay.
-  void ClearFull() { full_ = false; }
+  void ClearFull();
   // Frees the block; both positions go back to 0.
   void Release();
 
@@ -46,6 +54,7 @@ class DispatchRing {
   uint32_t head_ = 0;
   uint32_t tail_ = 0;
   bool full_ = false;
+  uint32_t scanned_ = 0;  // held bytes from the tail on that the scan has examined
 };
 
 }  // namespace comms

@@ -8,8 +8,6 @@
 #include "comms/error_text.h"
 #include "comms/timing.h"
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;  // the module that holds this code
-
 namespace comms {
 
 // ------------------------------------------------------------- the registry
@@ -57,9 +55,11 @@ TApdBaseDispatcher* FindDispatcher(int32_t deviceId, bool (*isClass)(const TApdB
   if (DispatcherList == nullptr) return nullptr;
   DispatcherListLocked lock;
   TApdBaseDispatcher* found = nullptr;
-  // The cache answers only for the class asked for: a dispatcher of another
-  // class under the same id is looked up like any other.
-  if (deviceId == LastDeviceId && LastDispatcher != nullptr && (!isClass || isClass(LastDispatcher))) {
+  // The cache answers only while its dispatcher still has the id (a closed
+  // one gives its id up, and Winsock gives the number to a later socket),
+  // and only for the class asked for.
+  if (deviceId == LastDeviceId && LastDispatcher != nullptr && LastDispatcher->DeviceId == deviceId &&
+      (!isClass || isClass(LastDispatcher))) {
     found = LastDispatcher;
   } else {
     for (TApdBaseDispatcher* d : *DispatcherList) {
@@ -83,8 +83,8 @@ TApdBaseDispatcher::TApdBaseDispatcher() : OutBuffer(new uint8_t[kDispatchBuffer
 }
 
 void TApdBaseDispatcher::ShutdownDispatcher() {
-  if (ShutDown) return;
-  ShutDown = true;
+  if (shutDown_) return;
+  shutDown_ = true;
   if (closePending_)
     ReleaseBuffers();
   else
@@ -125,7 +125,7 @@ void TApdBaseDispatcher::ReleaseBuffers() {
   if (DispatchStarted) StopDispatching();
   OutBuffer.reset();
   Locked lock(InputLock);
-  Ring.Release();
+  ring_.Release();
 }
 
 // ------------------------------------------------------------------ status
@@ -147,14 +147,14 @@ void TApdBaseDispatcher::ResetDataMatches() {
 
 uint32_t TApdBaseDispatcher::BytesAvailable() {
   Locked lock(InputLock);
-  uint32_t n = Ring.Held();
+  uint32_t n = ring_.Held();
   if (availDispatching_) n -= std::min(n, handlerReadCount_);
   return n;
 }
 
 uint32_t TApdBaseDispatcher::CountTo(uint32_t pos, uint32_t back) const {
   const uint32_t at = (pos + kDispatchBufferSize - back % kDispatchBufferSize) % kDispatchBufferSize;
-  uint32_t n = RingDistance(at, Ring.Tail(), Ring.Full()) + 1;
+  uint32_t n = RingDistance(at, ring_.Tail(), ring_.Full()) + 1;
   if (availDispatching_) n -= std::min(n, handlerReadCount_);
   return n;
 }
@@ -178,10 +178,10 @@ int32_t TApdBaseDispatcher::FlushInput() {
   const int32_t r = FlushDevice(1);
   if (availDispatching_) {
     // The end of the delivery consumes everything held.
-    maxHandlerRead_ = Ring.Held();
-    Ring.ClearFull();
+    maxHandlerRead_ = ring_.Held();
+    ring_.ClearFull();
   } else {
-    Ring.Discard();
+    ring_.Discard();
     handlerReadCount_ = 0;
   }
   LastAvailPos = kNoScanPos;
@@ -203,7 +203,7 @@ bool TApdBaseDispatcher::ServicePass(bool checkTriggers) {
       }
     }
   } end{this};
-  if (closePending_ || !Ring.Allocated()) return false;
+  if (closePending_ || !ring_.Allocated()) return false;
   RefreshStatus();
   if (!closePending_ && DeviceStatus.InQueueCount > 0) FillDispatchBuffer();
   if (closePending_) return false;  // the owner closed the device while it was read
@@ -211,26 +211,26 @@ bool TApdBaseDispatcher::ServicePass(bool checkTriggers) {
     if (LogEnabled) AddLogEntry(lkError, 0, 0, nullptr, 0);
     return false;
   }
-  const uint32_t tailBefore = Ring.Tail();
-  const bool fullBefore = Ring.Full();
+  const uint32_t tailBefore = ring_.Tail();
+  const bool fullBefore = ring_.Full();
   statusHit_ = false;
   while (!closePending_ && CheckTriggers()) {
   }
   if (statusHit_) ResetStatusHits();
   // True when the handlers took data: the caller may run another pass.
-  return !closePending_ && (Ring.Tail() != tailBefore || (fullBefore && !Ring.Full()));
+  return !closePending_ && (ring_.Tail() != tailBefore || (fullBefore && !ring_.Full()));
 }
 
 // ------------------------------------------------------------ receiving
 
 bool TApdBaseDispatcher::FillDispatchBuffer() {
   Locked lock(InputLock);
-  if (!Ring.Allocated()) return false;
-  if (Ring.Full()) return true;
+  if (!ring_.Allocated()) return false;
+  if (ring_.Full()) return true;
   RefreshStatus();
   const int32_t waiting = DeviceStatus.InQueueCount;
   if (waiting <= 0) return false;
-  const uint32_t want = std::min(Ring.FreeSpace(), static_cast<uint32_t>(waiting));
+  const uint32_t want = std::min(ring_.FreeSpace(), static_cast<uint32_t>(waiting));
 
   // A failed read is reported and counts as nothing read: an error code
   // never moves the ring.
@@ -245,28 +245,27 @@ bool TApdBaseDispatcher::FillDispatchBuffer() {
   // The device is asked for the whole stretch up to the ring's end (or the
   // tail), then, when that was filled, for the rest of what waits.
   uint32_t first = 0;
-  uint8_t* at = Ring.FreeStretch(first);
+  uint8_t* at = ring_.FreeStretch(first);
   uint32_t second = first < want ? want - first : 0;
   const uint32_t got = first != 0 ? readInto(at, first) : 0;
-  Ring.Received(got);
+  ring_.Received(got);
   if (got < first) second = 0;
   if (second != 0) {
     uint32_t room = 0;
-    at = Ring.FreeStretch(room);
-    Ring.Received(readInto(at, second));
+    at = ring_.FreeStretch(room);
+    ring_.Received(readInto(at, second));
   }
-  if (Ring.Full() && Ring.Head() == ScanPos) FillReachedScan = true;
   return true;
 }
 
 uint32_t TApdBaseDispatcher::ReadBuffered(void* buffer, uint32_t count, bool take) {
   Locked lock(InputLock);
-  const uint32_t n = Ring.Copy(buffer, count, availDispatching_ ? handlerReadCount_ : 0);
+  const uint32_t n = ring_.Copy(buffer, count, availDispatching_ ? handlerReadCount_ : 0);
   if (take && n != 0) {
     if (availDispatching_) {
       handlerReadCount_ += n;
     } else {
-      Ring.Consume(n);
+      ring_.Consume(n);
       LastAvailPos = kNoScanPos;
     }
   }
@@ -340,19 +339,14 @@ bool TApdBaseDispatcher::CheckStatusTriggers() {
 }
 
 bool TApdBaseDispatcher::CheckDataTriggers() {
-  if (!Ring.Allocated()) return false;
+  if (!ring_.Allocated()) return false;
   bool result = true;
-  uint32_t p = ScanPos;
-  // Bytes a delivery consumed past the scan position (taken by a handler,
-  // or flushed) are gone: the scan goes on from the oldest byte still held.
-  if (RingDistance(p, Ring.Tail(), false) > Ring.Held()) p = Ring.Tail();
-  // A fill that ran the head round to the scan position left a whole ring
-  // of unscanned bytes, with head = scan position.
-  bool wholeRing = FillReachedScan && Ring.Full() && p == Ring.Head();
-  FillReachedScan = false;
-  while (p != Ring.Head() || wholeRing) {
-    wholeRing = false;
-    const uint8_t c = Ring.At(p);
+  // The scan goes on at the oldest held byte it has not examined: bytes
+  // consumed before they were scanned (taken, flushed) are gone.
+  uint32_t p = ring_.ScanPos();
+  const uint32_t unscanned = ring_.Unscanned();
+  for (uint32_t examined = 1; examined <= unscanned; ++examined) {
+    const uint8_t c = ring_.At(p);
     bool any = false;
     uint32_t longest = 0;
     for (auto& t : dataTriggerList_) {
@@ -363,10 +357,11 @@ bool TApdBaseDispatcher::CheckDataTriggers() {
       any = any || matched;
     }
     if (any) {
+      // The byte at p is scanned; what the handlers now take goes with it.
+      ring_.Scanned(examined);
       if (AvailThreshold != 0 && LastAvailPos != p && CountTo(p, 0) >= AvailThreshold + longest) {
         const uint32_t n = CountTo(p, longest);
         if (LogEnabled) AddLogEntry(lkTrigger, lsAvail, n, nullptr, 0);
-        ScanPos = p;
         LastAvailPos = p;  // before the notice: a delivery that takes bytes clears it
         result = Notify(NoticeDataAvailable, n, 0);
       }
@@ -378,12 +373,11 @@ bool TApdBaseDispatcher::CheckDataTriggers() {
         t.Matched = false;
         result = Notify(NoticeDataTrigger, t.Handle, t.Length);
       }
-      ScanPos = (p + 1) % kDispatchBufferSize;
       return result;
     }
     p = (p + 1) % kDispatchBufferSize;
   }
-  ScanPos = p;
+  ring_.Scanned(unscanned);
   const uint32_t n = BytesAvailable();
   if (AvailThreshold != 0 && LastAvailPos != p && n >= AvailThreshold) {
     if (LogEnabled) AddLogEntry(lkTrigger, lsAvail, n, nullptr, 0);
@@ -417,6 +411,9 @@ bool TApdBaseDispatcher::Notify(uint32_t notice, uint32_t value2, uint32_t low) 
   struct EndOfDelivery {
     TApdBaseDispatcher* d;
     ~EndOfDelivery() {
+      // A handler raised: what the handlers took before is gone all the
+      // same, and the data delivery is over.
+      if (d->availDispatching_) d->ConsumeDelivered(std::max(d->maxHandlerRead_, d->handlerReadCount_));
       Locked lock(d->HandlerLock);
       d->Dispatching = false;
       if (d->handlersRemoved_) {
@@ -458,18 +455,22 @@ bool TApdBaseDispatcher::Notify(uint32_t notice, uint32_t value2, uint32_t low) 
     }
   }
   if (!stopped && availDispatching_) {
-    Locked lock(InputLock);
-    availDispatching_ = false;
-    Ring.Consume(maxHandlerRead_);
-    if (maxHandlerRead_ != 0) {
-      // Bytes were taken: whatever arrives next is news, even when the head
-      // comes round to the position of the last announcement.
-      LastAvailPos = kNoScanPos;
-    }
+    ConsumeDelivered(maxHandlerRead_);
     if (notice == NoticeDataAvailable && maxHandlerRead_ != value2) result = false;
   }
   if (stopped) availDispatching_ = false;
   return result;
+}
+
+void TApdBaseDispatcher::ConsumeDelivered(uint32_t taken) {
+  Locked lock(InputLock);
+  availDispatching_ = false;
+  ring_.Consume(taken);
+  if (taken != 0) {
+    // Bytes were taken: whatever arrives next is news, even when the head
+    // comes round to the position of the last announcement.
+    LastAvailPos = kNoScanPos;
+  }
 }
 
 bool TApdBaseDispatcher::HandlersInUse() const {
@@ -506,7 +507,7 @@ void TApdBaseDispatcher::RegisterEventHandler(TNotifyMethod method, bool synchro
   {
     Locked lock(HandlerLock);
     eventHandlers_.push_back(std::unique_ptr<TEventHandlerEntry>(
-        new TEventHandlerEntry{std::move(method), false, synchronize}));
+        new TEventHandlerEntry{std::move(method), false, synchronize, nextEventHandlerId_++}));
   }
   UpdateHandlerService(HandlerChange::Lists);
 }
@@ -562,16 +563,10 @@ void TApdBaseDispatcher::DeregisterWindowHandler(HWND window) {
   if (!Dispatching) UpdateHandlerService(HandlerChange::Lists);
 }
 
-void TApdBaseDispatcher::DeregisterEventHandler(size_t index) {
+void TApdBaseDispatcher::DeregisterEventHandler(size_t id) {
   {
     Locked lock(HandlerLock);
-    if (index >= eventHandlers_.size() || eventHandlers_[index]->Deleted) return;
-    if (Dispatching) {
-      eventHandlers_[index]->Deleted = true;
-      handlersRemoved_ = true;
-    } else {
-      eventHandlers_.erase(eventHandlers_.begin() + static_cast<std::ptrdiff_t>(index));
-    }
+    RemoveHandler(eventHandlers_, Dispatching, handlersRemoved_, [id](const TEventHandlerEntry& e) { return e.Id == id; });
   }
   if (!Dispatching) UpdateHandlerService(HandlerChange::Lists);
 }
@@ -580,7 +575,7 @@ void TApdBaseDispatcher::DeregisterEventHandler(size_t index) {
 
 int32_t TApdBaseDispatcher::AddTimerTrigger() {
   auto t = std::make_unique<TTimerTriggerEntry>();
-  t->Handle = NextHandle++;
+  t->Handle = nextHandle_++;
   const int32_t handle = static_cast<int32_t>(t->Handle);
   timerTriggerList_.push_back(std::move(t));
   return handle;
@@ -600,7 +595,7 @@ int32_t TApdBaseDispatcher::SetTimerTrigger(uint32_t handle, uint32_t ticks, boo
 int32_t TApdBaseDispatcher::AddDataTrigger(const std::string& text, bool ignoreCase) {
   if (text.empty() || text.size() > kMaxTriggerText) return -ecTriggerTooLong;
   auto t = std::make_unique<TDataTriggerEntry>();
-  t->Handle = NextHandle++;
+  t->Handle = nextHandle_++;
   t->Length = static_cast<uint32_t>(text.size());
   t->IgnoreCase = ignoreCase;
   for (size_t i = 0; i < text.size(); ++i)
@@ -613,7 +608,7 @@ int32_t TApdBaseDispatcher::AddDataTrigger(const std::string& text, bool ignoreC
 int32_t TApdBaseDispatcher::AddStatusTrigger(uint32_t kind) {
   if (kind < stModem || kind > stOutSent) return -ecBadTriggerHandle;
   auto s = std::make_unique<TStatusTriggerEntry>();
-  s->Handle = NextHandle++;
+  s->Handle = nextHandle_++;
   s->Kind = kind;
   const int32_t handle = static_cast<int32_t>(s->Handle);
   statusTriggerList_.push_back(std::move(s));
@@ -649,19 +644,19 @@ int32_t TApdBaseDispatcher::RemoveTrigger(uint32_t handle) {
 void TApdBaseDispatcher::AddLogEntry(uint8_t kind, uint8_t subKind, uint32_t value, const void* data,
                                      uint32_t dataLength) {
   Locked lock(HandlerLock);
-  if (!Log) return;
+  if (!log_) return;
   TDispatchLogEntry h{};
   h.Kind = kind;
   h.SubKind = subKind;
   h.Time = MillisecondClock() - LogStartTime;
   h.Value = value;
   h.DataLength = data ? dataLength : 0;
-  Log->Add(h, data);
+  log_->Add(h, data);
 }
 
 void TApdBaseDispatcher::StartLogging(uint32_t size) {
   Locked lock(HandlerLock);
-  Log = std::make_unique<DispatchLog>(size);
+  log_ = std::make_unique<DispatchLog>(size);
   LogStartTime = MillisecondClock();
   LogEnabled = true;
 }
@@ -673,7 +668,7 @@ void TApdBaseDispatcher::StopLogging() {
 
 std::vector<DispatchLog::Record> TApdBaseDispatcher::LogEntries() {
   Locked lock(HandlerLock);
-  return Log ? Log->Entries() : std::vector<DispatchLog::Record>{};
+  return log_ ? log_->Entries() : std::vector<DispatchLog::Record>{};
 }
 
 std::string TApdBaseDispatcher::LogListing() {
@@ -690,10 +685,8 @@ std::string TApdBaseDispatcher::LogListing() {
   return out.str();
 }
 
-void TApdBaseDispatcher::CreateDispatchWindow() {
-  DispatchWindow = CreateWindowExA(0, "awDispatch", "", 0, 0, 0, 10, 10, nullptr, nullptr,
-                                   reinterpret_cast<HINSTANCE>(&__ImageBase), nullptr);
-  if (DispatchWindow) ShowWindow(DispatchWindow, SW_HIDE);
+void TApdBaseDispatcher::CreateDispatchWindow(win::MessageWindow::Procedure procedure) {
+  dispatchWindow_.emplace(L"awDispatch", std::move(procedure), win::MessageWindowOptions::Hidden(0));
 }
 
 }  // namespace comms

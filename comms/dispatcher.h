@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "comms/dispatch_ring.h"
 #include "comms/ticks.h"
 #include "comms/trigger_match.h"
+#include "win/message_window.h"
 
 namespace comms {
 
@@ -85,6 +87,7 @@ struct TEventHandlerEntry {
   TNotifyMethod Method;
   bool Deleted;
   bool Synchronize;  // no event thread here: called directly
+  size_t Id;         // given in registration order, never reused
 };
 
 class TApdBaseDispatcher {
@@ -134,7 +137,11 @@ class TApdBaseDispatcher {
   bool CheckDataTriggers();
   bool Notify(uint32_t notice, uint32_t value2, uint32_t low);
   void AddLogEntry(uint8_t kind, uint8_t subKind, uint32_t value, const void* data, uint32_t dataLength);
-  void CreateDispatchWindow();
+  // The hidden window ("awDispatch") that wakes the dispatcher, its messages
+  // handed to `procedure`; DestroyDispatchWindow takes it down again.
+  void CreateDispatchWindow(win::MessageWindow::Procedure procedure);
+  void DestroyDispatchWindow() { dispatchWindow_.reset(); }
+  HWND DispatchWindow() const { return dispatchWindow_ ? dispatchWindow_->Handle() : nullptr; }
 
   // Triggers: handles, or a negated error code.
   int32_t AddTimerTrigger();
@@ -151,8 +158,8 @@ class TApdBaseDispatcher {
   void DeregisterProcHandler(TNotifyProc proc);
   void DeregisterWindowHandler(HWND window);
   // Event handlers are told apart by the id that registration order gives
-  // them (0 for the first).
-  void DeregisterEventHandler(size_t index);
+  // them (0 for the first); removing one leaves the others' ids as they are.
+  void DeregisterEventHandler(size_t id);
 
   // Takes received bytes for the running handler (or, outside a delivery,
   // for the caller); answers the count taken.
@@ -176,11 +183,9 @@ class TApdBaseDispatcher {
   int32_t OutBufferSize = 0;
   uint32_t ModemStatusBits = 0;
   TDeviceStatus DeviceStatus = {};
-  HWND DispatchWindow = nullptr;
   HWND OwnerWindow = nullptr;  // window of the object that opened the device
   UINT_PTR TimerId = 0;
   bool BoostAuxThread = false;
-  uint32_t ScanPos = 0;
   uint32_t AvailThreshold = 0;
   uint32_t LastAvailPos = kNoScanPos;
   uint8_t ThreadBoost = 0;
@@ -193,10 +198,12 @@ class TApdBaseDispatcher {
   std::unique_ptr<uint8_t[]> OutBuffer;
 
   // The ring of received bytes (no block once the buffers are released).
-  const uint8_t* DispatchBuffer() const { return Ring.Data(); }
-  uint32_t BufferHead() const { return Ring.Head(); }
-  uint32_t BufferTail() const { return Ring.Tail(); }
-  bool BufferFull() const { return Ring.Full(); }
+  const uint8_t* DispatchBuffer() const { return ring_.Data(); }
+  uint32_t BufferHead() const { return ring_.Head(); }
+  uint32_t BufferTail() const { return ring_.Tail(); }
+  bool BufferFull() const { return ring_.Full(); }
+  // The next position the data-trigger scan examines.
+  uint32_t ScanPos() const { return ring_.ScanPos(); }
 
   CriticalSection HandlerLock, OutputLock, InputLock;
 
@@ -224,8 +231,12 @@ class TApdBaseDispatcher {
 
  private:
   uint32_t ReadBuffered(void* buffer, uint32_t count, bool take);
+  // Ends a delivery of received data: the ring advances past what the
+  // handlers took (the most any one of them took).
+  void ConsumeDelivered(uint32_t taken);
   bool HandlersInUse() const;
 
+  std::optional<win::MessageWindow> dispatchWindow_;
   bool portHandlerActive_ = false;
   bool handlersPresent_ = false;
   bool statusHit_ = false;
@@ -240,11 +251,11 @@ class TApdBaseDispatcher {
   std::vector<std::unique_ptr<TTimerTriggerEntry>> timerTriggerList_;
   std::vector<std::unique_ptr<TDataTriggerEntry>> dataTriggerList_;
   std::vector<std::unique_ptr<TStatusTriggerEntry>> statusTriggerList_;
-  DispatchRing Ring;
-  std::unique_ptr<DispatchLog> Log;
-  uint32_t NextHandle = 1;
-  bool ShutDown = false;
-  bool FillReachedScan = false;
+  DispatchRing ring_;
+  std::unique_ptr<DispatchLog> log_;
+  uint32_t nextHandle_ = 1;
+  size_t nextEventHandlerId_ = 0;
+  bool shutDown_ = false;
 };
 
 // The registry of dispatchers, created by the dispatcher unit's start-up.

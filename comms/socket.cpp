@@ -3,13 +3,27 @@
 #include <windows.h>
 
 #include "comms/error_text.h"
-#include "gui/application.h"
-#include "gui/exception.h"
 
 namespace comms {
 
-void ReportWindowException(const std::exception& e) { gui::App().HandleException(e); }
-void ReportUnknownWindowException() { gui::App().HandleException(gui::Exception("unexpected error")); }
+namespace {
+ExceptionHook& Hook() {
+  static ExceptionHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetExceptionHook(ExceptionHook hook) { Hook() = std::move(hook); }
+
+void ReportWindowException(const std::exception& e) {
+  if (Hook()) {
+    Hook()(e);
+    return;
+  }
+  OutputDebugStringA(e.what());
+}
+
+void ReportUnknownWindowException() { ReportWindowException(std::runtime_error("unexpected error")); }
 
 EApdSocketException EApdSocketException::CreateNotStarted(int32_t code) {
   std::string format = ErrorText(ecWinsockNotStarted);
@@ -39,12 +53,12 @@ TApdSocket::TApdSocket() {
     NotifyStartupError(StartupError);
     return;
   }
-  WinsockStarted = true;
+  winsockStarted_ = true;
   if (LOBYTE(WsaData.wVersion) != 1 || HIBYTE(WsaData.wVersion) != 1) {
     StartupError = ecWinsockVersion;
     NotifyStartupError(ecWinsockVersion);
   }
-  Window.emplace(
+  window_.emplace(
       L"TApdSocketWindow",
       [this](HWND, UINT message, WPARAM wParam, LPARAM lParam) { return SocketWindowMessage(message, wParam, lParam); },
       win::MessageWindowOptions::Hidden(WS_POPUP));
@@ -52,11 +66,11 @@ TApdSocket::TApdSocket() {
 
 TApdSocket::~TApdSocket() {
   // Cleanup only balances a start-up that succeeded.
-  if (WinsockLoaded && WinsockStarted) {
+  if (WinsockLoaded && winsockStarted_) {
     WinsockEntries.WSACancelBlockingCall();
     WinsockEntries.WSACleanup();
   }
-  Window.reset();
+  window_.reset();
 }
 
 void TApdSocket::CheckStartup() const {

@@ -41,9 +41,13 @@ class EApdSocketException : public std::runtime_error {
   EApdSocketException(const std::string& message, int32_t code) : std::runtime_error(message), ErrorCode(code) {}
 };
 
-// Gives an exception raised while one of the suite's windows handled a
-// message (or while its timer ran) to the application object's exception
-// handler; it never leaves the window procedure.
+// What becomes of an exception raised while one of the suite's windows
+// handled a message (or while its timer ran): it never leaves the window
+// procedure, and goes to the hook the application hands the suite at
+// start-up (its exception handler). Without a hook it goes to the debugger's
+// output.
+using ExceptionHook = std::function<void(const std::exception&)>;
+void SetExceptionHook(ExceptionHook hook);
 void ReportWindowException(const std::exception& e);
 void ReportUnknownWindowException();
 
@@ -69,7 +73,7 @@ class TApdSocket {
   int32_t SetOption(int32_t socket, int32_t level, int32_t optionName, const void* optionValue,
                     int32_t optionLength);
   int32_t GetLastSocketError();
-  HWND WindowHandle() const { return Window ? Window->Handle() : nullptr; }
+  HWND WindowHandle() const { return window_ ? window_->Handle() : nullptr; }
 
   bool WinsockLoaded = false;
   int32_t StartupError = 0;
@@ -97,8 +101,8 @@ class TApdSocket {
   LRESULT SocketWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   // A hidden top-level window, so that it also hears WM_QUERYENDSESSION.
-  std::optional<win::MessageWindow> Window;
-  bool WinsockStarted = false;  // WSAStartup succeeded: WSACleanup is owed
+  std::optional<win::MessageWindow> window_;
+  bool winsockStarted_ = false;  // WSAStartup succeeded: WSACleanup is owed
 };
 
 }  // namespace comms

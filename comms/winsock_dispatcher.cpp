@@ -5,12 +5,8 @@
 #include "comms/device_socket.h"
 #include "comms/dispatch_log.h"
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;  // the module that holds this code
-
 namespace comms {
 namespace {
-
-bool DispatchClassRegistered = false;
 
 // The connection of a device, kept alive while a device operation uses it:
 // the owner may close the device from a notice given inside the operation.
@@ -110,15 +106,14 @@ void TApdWinsockDispatcher::StartDispatching() {
     DispatchStarted = false;  // may be started again once a timer is free
     throw std::runtime_error("Resource not available");
   }
-  CreateDispatchWindow();
+  CreateDispatchWindow(&DispatchWndProc);
 }
 
 void TApdWinsockDispatcher::StopDispatching() {
   if (!DispatchStarted) return;
   KillTimer(nullptr, TimerId);
   TimerId = 0;
-  if (DispatchWindow) DestroyWindow(DispatchWindow);
-  DispatchWindow = nullptr;
+  DestroyDispatchWindow();
   DispatchStarted = false;
 }
 
@@ -146,17 +141,8 @@ int32_t TApdWinsockDispatcher::ServiceDevice(bool forced) {
 
 // ------------------------------------------------------------ window and timer
 
-void RegisterDispatchClass() {
-  if (DispatchClassRegistered) return;
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = &DispatchWndProc;
-  wc.hInstance = reinterpret_cast<HINSTANCE>(&__ImageBase);
-  wc.lpszClassName = "awDispatch";
-  DispatchClassRegistered = RegisterClassA(&wc) != 0;
-}
-
 LRESULT CALLBACK DispatchWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != SocketNotifyMessage) return DefWindowProcA(window, message, wParam, lParam);
+  if (message != SocketNotifyMessage) return DefWindowProcW(window, message, wParam, lParam);
   try {
     for (TApdBaseDispatcher* d : DispatcherListSnapshot()) {
       if (d == nullptr || d->DeviceId != static_cast<int32_t>(wParam)) continue;
@@ -186,7 +172,6 @@ VOID CALLBACK DispatchTimerProc(HWND, UINT, UINT_PTR timerId, DWORD) {
 }
 
 void StartDeviceSocketUnit() {
-  RegisterDispatchClass();
   DeviceSocket = new TApdDeviceSocket;
 }
 

@@ -36,8 +36,9 @@ class TApdWinsockDispatcher : public TApdBaseDispatcher {
   bool TelnetMode = false;
 };
 
-// Registers the "awDispatch" window class once per program.
-void RegisterDispatchClass();
+// The procedure of the dispatchers' hidden windows: a data notification
+// (0x0B11, the device id in wParam) runs a service pass of that device's
+// dispatcher.
 LRESULT CALLBACK DispatchWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 VOID CALLBACK DispatchTimerProc(HWND window, UINT message, UINT_PTR timerId, DWORD time);
 

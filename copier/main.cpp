@@ -7,7 +7,7 @@
 #include "copier/unitlist.h"
 #include "gui/application.h"
 #include "gui/dialogs.h"
-#include "gui/trace.h"
+#include "win/trace.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   trace::Mark("startup.loaded");

@@ -2,7 +2,7 @@
 
 #include "formlib/libraryform.h"
 #include "gui/application.h"
-#include "gui/trace.h"
+#include "win/trace.h"
 
 namespace copier {
 

@@ -17,7 +17,7 @@
 #include "gui/radiogroup.h"
 #include "gui/speedbutton.h"
 #include "gui/spinedit.h"
-#include "gui/trace.h"
+#include "win/trace.h"
 #include "image/multiimage.h"
 
 namespace copier {

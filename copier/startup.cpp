@@ -26,7 +26,7 @@
 #include "gui/scrollbar.h"
 #include "gui/speedbutton.h"
 #include "gui/spinedit.h"
-#include "gui/trace.h"
+#include "win/trace.h"
 #include "image/multiimage.h"
 
 namespace copier {

@@ -3,10 +3,12 @@
 #include <iterator>
 
 #include "copier/startup.h"
-#include "gui/trace.h"
+#include "win/trace.h"
 
 #ifdef TREVALEX_WITH_COMMS
+#include "comms/socket.h"
 #include "comms/unit.h"
+#include "gui/application.h"
 #endif
 #ifdef TREVALEX_WITH_INET
 #include "inet/unit.h"
@@ -17,6 +19,15 @@ namespace copier {
 
 namespace {
 
+#ifdef TREVALEX_WITH_COMMS
+// Errors inside the communications suite's windows go to the application
+// object, as every other error of an event does.
+void StartComms() {
+  comms::SetExceptionHook([](const std::exception& e) { gui::App().HandleException(e); });
+  comms::UnitStartup();
+}
+#endif
+
 struct Unit {
   const char* traceName;
   void (*startup)();
@@ -26,7 +37,7 @@ struct Unit {
 // The order of the program's units; the copier's start-up runs last.
 const Unit kUnits[] = {
 #ifdef TREVALEX_WITH_COMMS
-    {"startup.unit.comms", comms::UnitStartup, comms::UnitShutdown},
+    {"startup.unit.comms", StartComms, comms::UnitShutdown},
 #endif
 #ifdef TREVALEX_WITH_INET
     {"startup.unit.inet", inet::UnitStartup, inet::UnitShutdown},

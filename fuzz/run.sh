@@ -24,6 +24,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # name            max input  seed folders besides fuzz/seeds/<name> (- none)  sources, the target first
 TARGETS='
 comms             4096       -                                  fuzz/comms_fuzz.cpp comms/str0.cpp comms/telnet.cpp comms/connection_rings.cpp
+comms_data        4096       -                                  fuzz/comms_data_fuzz.cpp comms/connection.cpp comms/connection_rings.cpp comms/telnet.cpp comms/dispatch_ring.cpp
 copier            4096       -                                  fuzz/copier_fuzz.cpp formlib/browsercommand.cpp inet/url.cpp copier/profile.cpp copier/papersizes.cpp copier/capsreport.cpp
 gui_formfile      4096       forms                              tests/gui/formfile_fuzz.cpp gui/formfile.cpp gui/colors.cpp
 image_dib         4096       -                                  fuzz/image_dib_fuzz.cpp image/dibrules.cpp

@@ -7,7 +7,7 @@
 
 #include "gui/dialogs.h"
 #include "gui/screen.h"
-#include "gui/trace.h"
+#include "win/trace.h"
 
 namespace gui {
 

@@ -15,7 +15,7 @@
 #include "outside/virtualscanner/profile.h"
 #include "outside/virtualscanner/scan_dialog.h"
 #include "outside/virtualscanner/state_table.h"
-#include "gui/trace.h"
+#include "win/trace.h"
 #include "scanner/twain.h"
 
 using namespace twain;

@@ -162,4 +162,80 @@ TEST(Connection, FlushAndNewPeerEndASubnegotiation) {
   }
 }
 
+// A failure of the current peer is told once; what follows on that peer
+// until data moves again or a new peer comes are its echoes. A failure of
+// another socket (the listening one refusing a peer) is always news.
+TEST(Connection, TellsAPeersFaultOnceAndEveryOtherFault) {
+  constexpr int32_t kListener = 9;
+  const struct {
+    const char* what;
+    const char* events;  // p: the peer fails, l: the listener fails, d: data moves, s: a new peer
+    const char* told;    // for each failure: N news, e an echo
+  } cases[] = {
+      {"a peer's fault and its echoes", "ppp", "Nee"},
+      {"the listener's faults after the peer's", "plpl", "NNeN"},
+      {"data moved in between", "pdp", "NN"},
+      {"a new peer", "psp", "NN"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScriptedSockets sockets;
+    auto c = std::make_shared<TestConnection>(sockets, 64, 0);
+    c->OwnSocket = kListener;
+    c->PeerSocket = kPeer;
+    c->Connected = 1;
+    std::string told;
+    for (const char* e = k.events; *e; ++e) {
+      switch (*e) {
+        case 'p': told += c->NewFault(kPeer) ? "N" : "e"; break;
+        case 'l': told += c->NewFault(kListener) ? "N" : "e"; break;
+        case 'd':
+          sockets.receives.push_back("x");
+          EXPECT_EQ(Read(*c), "x");
+          break;
+        default: c->StartSession(); break;
+      }
+    }
+    EXPECT_EQ(told, k.told);
+  }
+  // Before any peer, every failure of the connection's socket (a refused
+  // connect, a set-up tried again) is news.
+  ScriptedSockets sockets;
+  auto c = std::make_shared<TestConnection>(sockets, 64, 0);
+  c->OwnSocket = kPeer;
+  EXPECT_TRUE(c->NewFault(kPeer));
+  EXPECT_TRUE(c->NewFault(kPeer));
+}
+
+// A ring larger than what answers any reader receives only when what it
+// holds runs low: the bytes wait in the socket, and none is lost or
+// reordered.
+TEST(Connection, ALargeRingPutsOffItsReceivesAndLosesNothing) {
+  ScriptedSockets sockets;
+  std::string data;
+  for (int i = 0; i < 50000; ++i) data += static_cast<char>('a' + i % 23 + i / 5000);
+  sockets.receives.push_back(data);
+  auto c = std::make_shared<TestConnection>(sockets, 20000, 0);
+  c->PeerSocket = c->OwnSocket = kPeer;
+  c->Connected = 1;
+  std::string got = Read(*c);
+  EXPECT_EQ(c->Input.Held(), 20000u - 256u);
+  size_t deferred = 0;
+  while (got.size() < data.size()) {
+    const size_t waiting = sockets.receives.empty() ? 0 : sockets.receives.front().size();
+    const uint32_t held = c->Input.Held();
+    const std::string piece = Read(*c);
+    ASSERT_FALSE(piece.empty()) << got.size();
+    got += piece;
+    const size_t waitingAfter = sockets.receives.empty() ? 0 : sockets.receives.front().size();
+    if (held >= 8192) {
+      EXPECT_EQ(waitingAfter, waiting) << got.size();  // no receive while enough is held
+      ++deferred;
+    }
+  }
+  EXPECT_GT(deferred, 0u);
+  EXPECT_TRUE(got == data);
+  EXPECT_TRUE(sockets.receives.empty());
+}
+
 }  // namespace

@@ -85,6 +85,47 @@ TEST(DispatchRing, CopiesAcrossTheEndAfterASkip) {
   EXPECT_EQ(ring.Held(), 200u);  // copying takes nothing
 }
 
+// The scan mark stays with the held bytes: whatever is consumed, flushed
+// or wrapped, the scan goes on at the oldest held byte it has not examined.
+TEST(DispatchRing, TheScanGoesOnAtTheOldestUnexaminedByte) {
+  struct Case {
+    const char* name;
+    uint32_t write1, scan, consume, write2;
+    uint32_t scanPos, unscanned;
+  } cases[] = {
+      {"part examined, none taken", 100, 40, 0, 0, 40, 60},
+      {"taken up to the mark", 100, 40, 40, 0, 40, 60},
+      {"taken past the mark", 100, 40, 70, 0, 70, 30},
+      {"taken unexamined, then a fill that wraps", 6000, 0, 6000, 3000, 6000, 3000},
+      {"examined, taken, then a fill that wraps", 6000, 6000, 6000, 3000, 6000, 3000},
+      {"a whole ring unexamined", 8000, 8000, 8000, kDispatchBufferSize, 8000, kDispatchBufferSize},
+      {"a whole ring examined", kDispatchBufferSize, kDispatchBufferSize, 0, 0, 0, 0},
+      {"examining more than is held", 10, 50, 0, 0, 10, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DispatchRing ring;
+    uint8_t next = 0;
+    Write(ring, c.write1, next);
+    ring.Scanned(c.scan);
+    ring.Consume(c.consume);
+    Write(ring, c.write2, next);
+    EXPECT_EQ(ring.ScanPos(), c.scanPos);
+    EXPECT_EQ(ring.Unscanned(), c.unscanned);
+    if (c.unscanned != 0) {
+      EXPECT_EQ(ring.At(ring.ScanPos()), static_cast<uint8_t>(c.write1 - c.unscanned + c.write2));
+    }
+  }
+  DispatchRing flushed;
+  uint8_t next = 0;
+  Write(flushed, 500, next);
+  flushed.Scanned(200);
+  flushed.Discard();
+  Write(flushed, 10, next);
+  EXPECT_EQ(flushed.ScanPos(), 500u);
+  EXPECT_EQ(flushed.Unscanned(), 10u);
+}
+
 TEST(DispatchRing, DiscardClearFullAndRelease) {
   DispatchRing ring;
   uint8_t next = 0;

@@ -110,7 +110,7 @@ TEST(DispatchBuffer, CountsEmptyAndFullRings) {
 TEST(DispatchBuffer, SecondReadWrapsToTheStartOfTheRing) {
   ScriptedDispatcher d;
   d.MoveRingTo(8000);
-  d.ScanPos = d.LastAvailPos = 8000;
+  d.LastAvailPos = 8000;
   std::string data;
   for (int i = 0; i < 300; ++i) data += static_cast<char>('a' + i % 26);
   d.Feed(data);
@@ -146,7 +146,6 @@ TEST(DispatchBuffer, FailedReadsCountAsNothing) {
 
   ScriptedDispatcher w;
   w.MoveRingTo(8190);
-  w.ScanPos = 8190;
   w.Feed("ab");                       // fills up to the end of the ring
   w.script.push_back({"", -10054});   // the second read fails
   w.Feed("cdef");
@@ -366,6 +365,60 @@ TEST_F(Listening, FlushInsideADeliveryDiscardsTheRestUnscanned) {
   EXPECT_EQ(d.Take(), "xgo");
 }
 
+// Bytes taken outside a delivery before they were scanned are gone: the
+// scan goes on from the oldest byte still held, over everything that came
+// in after them, also when that input wraps round the end of the ring.
+TEST(DataTriggers, ScanEveryByteThatFollowsATakeOutsideADelivery) {
+  const struct { const char* what; uint32_t at; } cases[] = {
+      {"before the end of the ring", 100},
+      {"across the end of the ring", 2191},
+      {"after the wrap", 2500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedDispatcher d;
+    const int32_t go = d.AddDataTrigger("go", false);
+    int fired = 0;
+    d.RegisterEventHandler([&](uint32_t n, uint32_t v2, uint32_t) {
+      fired += n == NoticeDataTrigger && v2 == static_cast<uint32_t>(go);
+    });
+    d.Feed(std::string(6000, '.'));
+    ASSERT_TRUE(d.FillDispatchBuffer());
+    ASSERT_EQ(d.Take(6000).size(), 6000u);
+    std::string more(3000, '.');
+    more.replace(c.at, 2, "go");
+    d.Feed(more);
+    ASSERT_TRUE(d.FillDispatchBuffer());
+    ASSERT_EQ(d.BufferHead(), 808u);  // the new input wrapped
+    while (d.CheckDataTriggers()) {
+    }
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(d.BytesAvailable(), 3000u);
+  }
+}
+
+// An event handler keeps the id its registration gave it, whatever was
+// deregistered before, inside a delivery or outside one.
+TEST(EventHandlers, KeepTheirRegistrationIdsAfterOthersAreRemoved) {
+  const struct { const char* what; std::vector<size_t> removed; const char* called; } cases[] = {
+      {"the first, then the second", {0, 1}, "2 3 "},
+      {"the second, then the fourth", {1, 3}, "0 2 "},
+      {"the last, then the first", {3, 0}, "1 2 "},
+      {"one twice", {1, 1, 2}, "0 3 "},
+      {"an id never given", {7}, "0 1 2 3 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedDispatcher d;
+    std::string called;
+    for (int id = 0; id < 4; ++id)
+      d.RegisterEventHandler([&called, id](uint32_t, uint32_t, uint32_t) { called += std::to_string(id) + " "; });
+    for (size_t id : c.removed) d.DeregisterEventHandler(id);
+    d.Notify(NoticeTimerTrigger, 1, 0);
+    EXPECT_EQ(called, c.called);
+  }
+}
+
 TEST(DispatchLogging, RecordsReadsAndTriggersWithTheirNames) {
   ScriptedDispatcher d;
   d.RegisterEventHandler([](uint32_t, uint32_t, uint32_t) {});
@@ -415,6 +468,21 @@ TEST(DispatcherRegistry, FindsByDeviceAndKeepsPositions) {
   delete a;
   EXPECT_EQ(DispatcherListCount(), before);
   EXPECT_EQ(FindDispatcher(101), nullptr);
+}
+
+// Device ids are reused (Winsock gives a closed socket's number to a later
+// socket): a closed dispatcher, even the one looked up last, no longer
+// answers for its old id, and the dispatcher that has it now is found.
+TEST(DispatcherRegistry, AClosedDispatcherNoLongerAnswersForItsId) {
+  ScriptedDispatcher closed;
+  closed.DeviceId = 120;
+  ASSERT_EQ(FindDispatcherOf<ScriptedDispatcher>(120), &closed);  // now the one looked up last
+  closed.CloseDispatcher();
+  EXPECT_EQ(FindDispatcher(120), nullptr);
+  ScriptedDispatcher reopened;
+  reopened.DeviceId = 120;
+  EXPECT_EQ(FindDispatcherOf<ScriptedDispatcher>(120), &reopened);
+  EXPECT_EQ(FindDispatcher(120), &reopened);
 }
 
 }  // namespace

@@ -11,26 +11,22 @@
 #include "comms/device_socket.h"
 #include "comms/socket.h"
 #include "comms/winsock_binding.h"
+#include "win/message_window.h"
 
 namespace comms_test {
 
 struct OwnerWindow {
-  HWND window = nullptr;
   bool keepPeers = true;
   std::vector<std::pair<WPARAM, LPARAM>> notes;
   std::function<void(WPARAM)> onNote;  // what the owner does on a notice
+  win::MessageWindow messages{L"CommsTestOwner", [this](HWND w, UINT m, WPARAM wp, LPARAM lp) {
+                                if (m != comms::SocketNotifyMessage) return DefWindowProcW(w, m, wp, lp);
+                                notes.emplace_back(wp, lp);
+                                if (onNote) onNote(wp);
+                                return LRESULT(wp == comms::wnAccepted && keepPeers ? 1 : 0);
+                              }};
+  HWND window = messages.Handle();
 
-  OwnerWindow() {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = &Proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "CommsTestOwner";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "CommsTestOwner", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                             GetModuleHandleA(nullptr), nullptr);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~OwnerWindow() { DestroyWindow(window); }
   bool Heard(WPARAM code) const { return Count(code) > 0; }
   size_t Count(WPARAM code) const {
     size_t n = 0;
@@ -47,15 +43,6 @@ struct OwnerWindow {
     std::string s;
     for (const auto& note : notes) s += std::to_string(note.first) + " ";
     return s;
-  }
-  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<OwnerWindow*>(GetWindowLongPtrA(w, GWLP_USERDATA));
-    if (m == comms::SocketNotifyMessage && self != nullptr) {
-      self->notes.emplace_back(wp, lp);
-      if (self->onNote) self->onNote(wp);
-      return wp == comms::wnAccepted && self->keepPeers ? 1 : 0;
-    }
-    return DefWindowProcA(w, m, wp, lp);
   }
 };
 

@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 #include <string>
+#include <thread>
 
 #include "comms/device_socket.h"
 #include "comms/error_text.h"
 #include "comms/winsock_dispatcher.h"
-#include "gui/application.h"
 #include "tests/comms/net_harness.h"
 
 using namespace comms;
@@ -32,7 +32,7 @@ struct Session {
   TApdWinsockDispatcher d;
   std::string received;
 
-  Session(bool clientMode, bool telnet, uint16_t localPort, uint16_t remotePort) {
+  Session(bool clientMode, bool telnet, uint16_t localPort, uint16_t remotePort, uint32_t inSize = 4096) {
     d.OwnerWindow = owner.window;
     d.ClientMode = clientMode;
     d.TelnetMode = telnet;
@@ -43,7 +43,7 @@ struct Session {
       const uint32_t n = d.GetBlock(buffer, sizeof buffer);
       received.append(buffer, n);
     });
-    EXPECT_GE(d.OpenDevice("", 4096, 4096), 0);
+    EXPECT_GE(d.OpenDevice("", inSize, 4096), 0);
     d.LocalAddress = Loopback(localPort);
     if (clientMode) {
       d.LocalAddress.sin_addr.s_addr = 0;
@@ -113,7 +113,7 @@ struct Offline {
   std::string received;
   std::vector<uint32_t> notices;
   TWsConnection* c = nullptr;
-  Offline() {
+  explicit Offline(uint32_t inSize = 4096) {
     d.OwnerWindow = owner.window;
     d.AvailThreshold = 1;
     d.RegisterEventHandler([this](uint32_t notice, uint32_t, uint32_t) {
@@ -122,7 +122,7 @@ struct Offline {
       char buffer[8192];
       received.append(buffer, d.GetBlock(buffer, sizeof buffer));
     });
-    EXPECT_GE(d.OpenDevice("", 4096, 4096), 0);
+    EXPECT_GE(d.OpenDevice("", inSize, 4096), 0);
     c = DeviceSocket->FindConnection(d.DeviceId);
   }
 };
@@ -201,14 +201,14 @@ TEST(SocketComponent, RoutesNotificationsToEvents) {
 }
 
 // An exception inside the socket window (an error with nobody to take it)
-// reaches the application's exception handler and the window goes on.
+// reaches the hook the application handed over, and the window goes on.
 TEST(SocketComponent, ExceptionsInItsWindowReachTheApplication) {
   TApdSocket s;
   std::vector<std::string> shown;
-  gui::App().onException = [&shown](const std::exception& e) { shown.push_back(e.what()); };
+  SetExceptionHook([&shown](const std::exception& e) { shown.push_back(e.what()); });
   SendMessageA(s.WindowHandle(), SocketNotifyMessage, 9, MAKELPARAM(FD_READ, 10054));
   SendMessageA(s.WindowHandle(), SocketNotifyMessage, 9, MAKELPARAM(FD_WRITE, 10053));
-  gui::App().onException = nullptr;
+  SetExceptionHook(nullptr);
   EXPECT_EQ(shown, (std::vector<std::string>{"Connection reset by peer", "Software caused connection abort"}));
 }
 
@@ -217,6 +217,7 @@ TEST(SocketComponent, ExceptionsInItsWindowReachTheApplication) {
 TEST(WinsockDispatcher, ServiceDevicePullsInputAndFiresTriggersUnlessForced) {
   Offline o;
   ASSERT_NE(o.c, nullptr);
+  o.d.StartDispatching();
   o.d.StartLogging(4096);
   Received(*o.c, "abc");
   EXPECT_EQ(o.d.ProcessDevice(), 0);
@@ -235,9 +236,63 @@ TEST(WinsockDispatcher, ServiceDevicePullsInputAndFiresTriggersUnlessForced) {
     EXPECT_EQ(o.d.BytesAvailable(), 3u);     // the d is not pulled in
   });
   EXPECT_EQ(o.d.ServiceDevice(false), 0);
-  EXPECT_EQ(o.received, "abc");
-  o.d.ServiceDevice(false);  // the byte that came in meanwhile
+  // The byte that came in meanwhile: the next pass of the same call.
   EXPECT_EQ(o.received, "abcd");
+}
+
+// One notification goes on, pass after pass, while the handlers take what
+// is delivered and the device holds more, up to 16 passes (16 buffers'
+// worth); the rest waits for the next notification.
+TEST(WinsockDispatcher, OneNotificationRunsPassesWhileTheHandlersTake) {
+  const struct { const char* what; uint32_t bytes; size_t passes; } cases[] = {
+      {"a little", 100, 1},
+      {"five buffers' worth", 4 * 8192 + 100, 5},
+      {"more than sixteen", 20 * 8192, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Offline o(200000);
+    o.d.StartDispatching();
+    std::string data;
+    for (uint32_t i = 0; i < c.bytes; ++i) data += static_cast<char>('a' + i % 26 + i / 8192 % 2);
+    Received(*o.c, data);
+    SendMessageA(o.d.DispatchWindow(), SocketNotifyMessage, static_cast<WPARAM>(o.d.DeviceId), 0);
+    EXPECT_EQ(o.notices.size(), c.passes);
+    EXPECT_TRUE(o.received == data.substr(0, 16 * 8192)) << o.received.size();
+    SendMessageA(o.d.DispatchWindow(), SocketNotifyMessage, static_cast<WPARAM>(o.d.DeviceId), 0);
+    EXPECT_TRUE(o.received == data) << o.received.size();
+  }
+}
+
+// An exception a handler raises inside the dispatch window or its timer
+// reaches the hook the application handed over; the dispatcher goes on,
+// and what the handlers took before it is not delivered again.
+TEST(WinsockDispatcher, ExceptionsInTheDispatchWindowAndItsTimerReachTheApplication) {
+  Offline o;
+  std::vector<std::string> shown;
+  SetExceptionHook([&shown](const std::exception& e) { shown.push_back(e.what()); });
+  int failures = 2;
+  o.d.RegisterEventHandler([&failures](uint32_t notice, uint32_t, uint32_t) {
+    if (notice == NoticeDataAvailable && failures > 0 && failures--) throw std::runtime_error("handler failed");
+  });
+  o.d.StartDispatching();
+  wchar_t name[32] = {};
+  GetClassNameW(o.d.DispatchWindow(), name, 32);
+  EXPECT_STREQ(name, L"awDispatch");
+
+  Received(*o.c, "abc");
+  SendMessageA(o.d.DispatchWindow(), SocketNotifyMessage, static_cast<WPARAM>(o.d.DeviceId), 0);
+  EXPECT_EQ(shown, std::vector<std::string>{"handler failed"});
+  EXPECT_FALSE(o.d.Dispatching);
+  EXPECT_FALSE(o.d.AvailDispatching());
+  EXPECT_EQ(o.d.BytesAvailable(), 0u);
+
+  Received(*o.c, "def");  // the timer's pass fails the same way
+  EXPECT_TRUE(PumpUntil([&] { return shown.size() == 2; })) << shown.size();
+  Received(*o.c, "g");
+  EXPECT_TRUE(PumpUntil([&] { return o.received == "abcdefg"; })) << o.received;
+  EXPECT_EQ(o.d.BytesAvailable(), 0u);
+  SetExceptionHook(nullptr);
 }
 
 // A flush in the middle of a subnegotiation takes its IAC SE with it: what
@@ -276,26 +331,90 @@ TEST(WinsockDispatcher, OwnerNoticeInsideADeliveryKeepsTheDeliveryGoing) {
   EXPECT_FALSE(o.d.Dispatching);
 }
 
-// Winsock gives a closed socket's number to a later socket: a dispatcher
-// closed before must not reach the new device when it is destroyed.
-TEST(WinsockDispatcher, AClosedDispatcherForgetsItsDevice) {
-  auto first = std::make_unique<TApdWinsockDispatcher>();
-  const int32_t id = first->OpenDevice("", 1024, 1024);
-  ASSERT_GE(id, 0);
-  first->CloseDispatcher();
-  EXPECT_EQ(first->DeviceId, -1);
-  std::vector<std::unique_ptr<TApdWinsockDispatcher>> later;
-  for (int i = 0; i < 8 && (later.empty() || later.back()->DeviceId != id); ++i) {
-    later.push_back(std::make_unique<TApdWinsockDispatcher>());
-    ASSERT_GE(later.back()->OpenDevice("", 1024, 1024), 0);
+// Winsock gives a closed socket's number to a later socket. A dispatcher
+// closed before, also the one looked up last, hears nothing of the new
+// device: the new dispatcher's owner is asked about its peer and keeps it,
+// its data arrive, and destroying the closed dispatcher leaves the new
+// device alone.
+TEST(WinsockDispatcher, ADispatcherOnAReusedSocketNumberGetsItsOwnNotices) {
+  auto first = std::make_unique<Session>(false, false, 23121, 0);
+  const int32_t id = first->d.DeviceId;
+  {
+    Client peer(23121);
+    ASSERT_TRUE(peer.connected);
+    ASSERT_TRUE(PumpUntil([&] { return first->owner.Heard(wnAccepted); }));
+    peer.Send("one");
+    ASSERT_TRUE(first->Wait("one"));
   }
-  const bool reused = later.back()->DeviceId == id;
+  first->owner.keepPeers = false;
+  first->d.CloseDispatcher();
+  EXPECT_EQ(first->d.DeviceId, -1);
+
+  // Sockets are opened until Winsock hands out the closed one's number.
+  OwnerWindow owner;
+  std::vector<std::unique_ptr<TApdWinsockDispatcher>> opened;
+  for (int i = 0; i < 64 && (opened.empty() || opened.back()->DeviceId != id); ++i) {
+    opened.push_back(std::make_unique<TApdWinsockDispatcher>());
+    ASSERT_GE(opened.back()->OpenDevice("", 1024, 1024), 0);
+  }
+  ASSERT_EQ(opened.back()->DeviceId, id) << "the socket number was not given out again";
+  TApdWinsockDispatcher& second = *opened.back();
+  std::string received;
+  second.OwnerWindow = owner.window;
+  second.AvailThreshold = 1;
+  second.RegisterEventHandler([&](uint32_t notice, uint32_t, uint32_t) {
+    char buffer[256];
+    if (notice == NoticeDataAvailable) received.append(buffer, second.GetBlock(buffer, sizeof buffer));
+  });
+  second.LocalAddress = Loopback(23122);
+  ASSERT_TRUE(second.PrepareConnection());
+  second.StartDispatching();
+
+  Client peer(23122);
+  ASSERT_TRUE(peer.connected);
+  ASSERT_TRUE(PumpUntil([&] { return owner.Heard(wnAccepted); })) << owner.Listed();
+  EXPECT_EQ(first->owner.Count(wnAccepted), 1u) << first->owner.Listed();
+  peer.Send("two");
+  EXPECT_TRUE(PumpUntil([&] { return received == "two"; })) << received;
+  EXPECT_EQ(DeviceSocket->FindConnection(id)->Connected, 1);
+
   first.reset();
-  if (reused) {
-    TWsConnection* c = DeviceSocket->FindConnection(id);
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->OwnSocket, id);
+  TWsConnection* c = DeviceSocket->FindConnection(id);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->OwnSocket, id);
+  EXPECT_EQ(c->Connected, 1);
+}
+
+// A fault reported once silences only its own echoes: a later fault of
+// another cause reaches the owner and the error event all the same.
+TEST(WinsockDispatcher, DistinctFaultsAfterAReportedOneAreReported) {
+  std::vector<int32_t> events;
+  DeviceSocket->onError = [&events](TApdSocket*, int32_t, int32_t code) { events.push_back(code); };
+  {
+    SCOPED_TRACE("a failed accept after the peer failed");
+    Session s(false, false, 23124, 0);
+    Client peer(23124);
+    ASSERT_TRUE(peer.connected);
+    ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnAccepted); }));
+    const int32_t failed = s.Connection()->PeerSocket;
+    WinsockEntries.closesocket(static_cast<SOCKET>(failed));
+    ASSERT_TRUE(PumpUntil([&] { return s.owner.Errors() > 0; })) << s.owner.Listed();
+    events.clear();
+    SendMessageA(DeviceSocket->WindowHandle(), SocketNotifyMessage, static_cast<WPARAM>(s.d.DeviceId),
+                 MAKELPARAM(FD_ACCEPT, WSAEMFILE));
+    EXPECT_TRUE(s.owner.Heard(WSAEMFILE)) << s.owner.Listed();
+    EXPECT_EQ(events, std::vector<int32_t>{WSAEMFILE});
   }
+  {
+    SCOPED_TRACE("a connection set up again after a refusal");
+    Session s(true, false, 0, 23199);  // nobody listens there
+    ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(WSAECONNREFUSED); })) << s.owner.Listed();
+    events.clear();
+    EXPECT_FALSE(s.d.PrepareConnection());  // the socket is bound already
+    EXPECT_EQ(s.owner.Errors(), 2u) << s.owner.Listed();
+    EXPECT_EQ(events.size(), 1u);
+  }
+  DeviceSocket->onError = nullptr;
 }
 
 TEST(WinsockDispatcher, ClientModeNegotiatesAndEchoes) {
@@ -412,22 +531,33 @@ TEST(WinsockDispatcher, AFailedPeerIsReportedOnceAndTheOwnerMayCloseOnIt) {
   }
 }
 
-// A peer that sends ten times what the input ring holds and closes at once:
-// every byte is delivered, also what was still in the socket when the close
-// was seen.
+// A peer that sends many times what the input ring holds and closes at
+// once: every byte is delivered, also what was still in the socket when
+// the close was seen. A ring larger than 8 KiB puts its receives off while
+// it holds that much, and still takes everything.
 TEST(WinsockDispatcher, DataJustBeforeAGracefulCloseIsDelivered) {
-  Session s(false, false, 23117, 0);
-  Client peer(23117);
-  ASSERT_TRUE(peer.connected);
-  ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnAccepted); }));
-  std::string data;
-  for (int i = 0; i < 40000; ++i) data += static_cast<char>('a' + i % 26);
-  peer.Send(data);
-  peer.Close();
-  ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnPeerClosed) && s.received.size() >= data.size(); }))
-      << s.owner.Listed() << s.received.size();
-  EXPECT_TRUE(s.received == data);
-  EXPECT_EQ(s.owner.Errors(), 0u) << s.owner.Listed();
+  const struct { uint32_t ring; int bytes; uint16_t port; } cases[] = {
+      {4096, 40000, 23117},
+      {65536, 600000, 23119},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ring);
+    Session s(false, false, c.port, 0, c.ring);
+    Client peer(c.port);
+    ASSERT_TRUE(peer.connected);
+    ASSERT_TRUE(PumpUntil([&] { return s.owner.Heard(wnAccepted); }));
+    std::string data;
+    for (int i = 0; i < c.bytes; ++i) data += static_cast<char>('a' + i % 26 + i / 9000 % 3);
+    std::thread sender([&] {  // more than the socket holds: sent while the test reads
+      peer.Send(data);
+      peer.Close();
+    });
+    const bool all = PumpUntil([&] { return s.owner.Heard(wnPeerClosed) && s.received.size() >= data.size(); });
+    sender.join();
+    ASSERT_TRUE(all) << s.owner.Listed() << s.received.size();
+    EXPECT_TRUE(s.received == data);
+    EXPECT_EQ(s.owner.Errors(), 0u) << s.owner.Listed();
+  }
 }
 
 // A new peer starts a new telnet session: a subnegotiation the last peer

@@ -17,11 +17,6 @@ using namespace comms;
 
 namespace {
 
-bool DispatchClassExists() {
-  WNDCLASSA wc;
-  return GetClassInfoA(GetModuleHandleA(nullptr), "awDispatch", &wc) != 0;
-}
-
 TEST(Startup, WithWinsock) {
   ASSERT_EQ(DeviceSocket, nullptr);
   UnitStartup();
@@ -30,7 +25,6 @@ TEST(Startup, WithWinsock) {
   EXPECT_NE(DeviceSocket->WindowHandle(), nullptr);
   EXPECT_EQ(DeviceSocket->TerminalType, "vt100");
   EXPECT_EQ(DeviceSocket->ConnectionCount(), 0u);
-  EXPECT_TRUE(DispatchClassExists());
   EXPECT_NE(ErrorStrings, nullptr);
   EXPECT_EQ(ErrorText(9003), "Incorrect version of Winsock");
 
