@@ -29,42 +29,58 @@ constexpr TransitionPattern kPatterns[] = {TransitionPattern::Horizontal, Transi
                                            TransitionPattern::Diagonals, TransitionPattern::DiagonalSquares,
                                            TransitionPattern::Rectangles};
 
-TEST(TransitionPlan, EveryPixelIsDrawnExactlyOnceWithinThePicture) {
-  struct Size { int width, height; };
-  const Size sizes[] = {{1, 1}, {1, 40}, {40, 1}, {7, 5}, {17, 17}, {64, 48}, {33, 100}, {200, 3}};
-  const int thicknesses[] = {INT_MIN, -5, 0, 1, 2, 3, 4, 7, 16, 1000, INT_MAX - 1, INT_MAX};
-  const int32_t delays[] = {0, 25};
-  std::vector<PlanRect> rects;
+std::string Describe(TransitionPattern p, int width, int height, int thickness, int32_t delay) {
+  return std::string(Name(p)) + " " + std::to_string(width) + "x" + std::to_string(height) + " thickness " +
+         std::to_string(thickness) + " delay " + std::to_string(delay);
+}
+
+bool Inside(const PlanRect& r, int width, int height) {
+  return r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0 && int64_t(r.left) + r.width <= width &&
+         int64_t(r.top) + r.height <= height;
+}
+
+struct Size { int width, height; };
+
+// The plan of every pattern for each size, thickness and delay, with its
+// description.
+template <class Check>
+void ForEveryPlan(const std::vector<Size>& sizes, const std::vector<int>& thicknesses,
+                  const std::vector<int32_t>& delays, Check check) {
   for (TransitionPattern p : kPatterns)
     for (const Size& s : sizes)
       for (int t : thicknesses)
-        for (int32_t delay : delays) {
-        const std::string what = std::string(Name(p)) + " " + std::to_string(s.width) + "x" +
-                                 std::to_string(s.height) + " thickness " + std::to_string(t) + " delay " +
-                                 std::to_string(delay);
-        TransitionPlan plan(p, s.width, s.height, t, delay);
-        EXPECT_GE(plan.Steps(), 1) << what;
-        std::vector<int> drawn(size_t(s.width) * size_t(s.height), 0);
-        bool inside = true, nonEmpty = true;
-        for (int k = 0; k < plan.Steps(); ++k) {
-          plan.StepRects(k, rects);
-          nonEmpty = nonEmpty && !rects.empty();
-          for (const PlanRect& r : rects) {
-            if (r.width <= 0 || r.height <= 0 || r.left < 0 || r.top < 0 || r.left + r.width > s.width ||
-                r.top + r.height > s.height) {
-              inside = false;
-              continue;
-            }
-            for (int y = r.top; y < r.top + r.height; ++y)
-              for (int x = r.left; x < r.left + r.width; ++x) ++drawn[size_t(y) * size_t(s.width) + size_t(x)];
-          }
-        }
-        EXPECT_TRUE(inside) << what;
-        EXPECT_TRUE(nonEmpty) << what << ": a step that draws nothing";
-        int wrong = 0;
-        for (int c : drawn) wrong += c != 1;
-        EXPECT_EQ(wrong, 0) << what;
-      }
+        for (int32_t delay : delays)
+          check(TransitionPlan(p, s.width, s.height, t, delay), p, s, t, delay,
+                Describe(p, s.width, s.height, t, delay));
+}
+
+TEST(TransitionPlan, EveryPixelIsDrawnExactlyOnceWithinThePicture) {
+  std::vector<PlanRect> rects;
+  ForEveryPlan({{1, 1}, {1, 40}, {40, 1}, {7, 5}, {17, 17}, {64, 48}, {33, 100}, {200, 3}},
+               {INT_MIN, -5, 0, 1, 2, 3, 4, 7, 16, 1000, INT_MAX - 1, INT_MAX}, {0, 25},
+               [&](const TransitionPlan& plan, TransitionPattern, Size s, int, int32_t, const std::string& what) {
+                 EXPECT_GE(plan.Steps(), 1) << what;
+                 std::vector<int> drawn(size_t(s.width) * size_t(s.height), 0);
+                 bool inside = true, nonEmpty = true;
+                 for (int k = 0; k < plan.Steps(); ++k) {
+                   plan.StepRects(k, rects);
+                   nonEmpty = nonEmpty && !rects.empty();
+                   for (const PlanRect& r : rects) {
+                     if (!Inside(r, s.width, s.height)) {
+                       inside = false;
+                       continue;
+                     }
+                     for (int y = r.top; y < r.top + r.height; ++y)
+                       for (int x = r.left; x < r.left + r.width; ++x)
+                         ++drawn[size_t(y) * size_t(s.width) + size_t(x)];
+                   }
+                 }
+                 EXPECT_TRUE(inside) << what;
+                 EXPECT_TRUE(nonEmpty) << what << ": a step that draws nothing";
+                 int wrong = 0;
+                 for (int c : drawn) wrong += c != 1;
+                 EXPECT_EQ(wrong, 0) << what;
+               });
 }
 
 TEST(TransitionPlan, StepsFollowTheThicknessAndSkipEveryOtherUnitFirst) {
@@ -106,35 +122,24 @@ TEST(TransitionPlan, StepsFollowTheThicknessAndSkipEveryOtherUnitFirst) {
 }
 
 TEST(TransitionPlan, ATransitionKeepsToFewStepsAndAboutASecondOfDelaysWhateverTheSize) {
-  struct Size { int width, height; };
-  const Size sizes[] = {{800, 600}, {1, 1}, {3, 30000}, {30000, 2}, {32767, 32767}, {640, 480}};
-  const int thicknesses[] = {INT_MIN, 1, 4, 4096, INT_MAX};
-  const int32_t delays[] = {INT_MIN, 0, 1, 25, 999, 1000, 5000, INT_MAX};
   std::vector<PlanRect> rects;
-  for (TransitionPattern p : kPatterns)
-    for (const Size& s : sizes)
-      for (int t : thicknesses)
-        for (int32_t delay : delays) {
-          const std::string what = std::string(Name(p)) + " " + std::to_string(s.width) + "x" +
-                                   std::to_string(s.height) + " thickness " + std::to_string(t) + " delay " +
-                                   std::to_string(delay);
-          TransitionPlan plan(p, s.width, s.height, t, delay);
-          ASSERT_GE(plan.Steps(), 1) << what;
-          EXPECT_LE(plan.Steps(), kMaxTransitionSteps) << what;
-          EXPECT_EQ(plan.Delay(), delay < 0 ? 0 : delay) << what;
-          EXPECT_LE(int64_t(plan.Steps() - 1) * plan.Delay(), kMaxTransitionWaitMs) << what;
-          // Never narrower than asked; the first and last steps draw
-          // inside the picture.
-          EXPECT_GE(plan.Thickness(), p == TransitionPattern::Rectangles ? kRingWidth : std::max(1, t)) << what;
-          for (int k : {0, plan.Steps() - 1}) {
-            plan.StepRects(k, rects);
-            ASSERT_FALSE(rects.empty()) << what << " step " << k;
-            for (const PlanRect& r : rects)
-              EXPECT_TRUE(r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0 &&
-                          int64_t(r.left) + r.width <= s.width && int64_t(r.top) + r.height <= s.height)
-                  << what << " step " << k;
-          }
+  ForEveryPlan(
+      {{800, 600}, {1, 1}, {3, 30000}, {30000, 2}, {32767, 32767}, {640, 480}}, {INT_MIN, 1, 4, 4096, INT_MAX},
+      {INT_MIN, 0, 1, 25, 999, 1000, 5000, INT_MAX},
+      [&](const TransitionPlan& plan, TransitionPattern p, Size s, int t, int32_t delay, const std::string& what) {
+        ASSERT_GE(plan.Steps(), 1) << what;
+        EXPECT_LE(plan.Steps(), kMaxTransitionSteps) << what;
+        EXPECT_EQ(plan.Delay(), delay < 0 ? 0 : delay) << what;
+        EXPECT_LE(int64_t(plan.Steps() - 1) * plan.Delay(), kMaxTransitionWaitMs) << what;
+        // Never narrower than asked; the first and last steps draw inside
+        // the picture.
+        EXPECT_GE(plan.Thickness(), p == TransitionPattern::Rectangles ? kRingWidth : std::max(1, t)) << what;
+        for (int k : {0, plan.Steps() - 1}) {
+          plan.StepRects(k, rects);
+          ASSERT_FALSE(rects.empty()) << what << " step " << k;
+          for (const PlanRect& r : rects) EXPECT_TRUE(Inside(r, s.width, s.height)) << what << " step " << k;
         }
+      });
 }
 
 TEST(TransitionPlan, BandsAreWidenedOnlyAsMuchAsTheBoundsNeed) {
@@ -165,9 +170,7 @@ TEST(TransitionPlan, BandsAreWidenedOnlyAsMuchAsTheBoundsNeed) {
   };
   for (const Case& c : cases) {
     TransitionPlan plan(c.pattern, c.width, c.height, c.thickness, c.delay);
-    const std::string what = std::string(Name(c.pattern)) + " " + std::to_string(c.width) + "x" +
-                             std::to_string(c.height) + " thickness " + std::to_string(c.thickness) + " delay " +
-                             std::to_string(c.delay);
+    const std::string what = Describe(c.pattern, c.width, c.height, c.thickness, c.delay);
     EXPECT_EQ(plan.Steps(), c.steps) << what;
     EXPECT_EQ(plan.Thickness(), c.thicknessUsed) << what;
   }
