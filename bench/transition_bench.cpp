@@ -58,13 +58,14 @@ int Run(int argc, char** argv) {
       image->FXMethod = m.method;
       image->FXColRowThick = thickness;
       image->FXDelay = delay;
-      const int steps = imagelib::TransitionPlan(m.pattern, width, height, thickness).Steps();
+      const imagelib::TransitionPlan plan(m.pattern, width, height, thickness, delay);
+      const int steps = plan.Steps();
       image::Bitmap picture;
       picture.SetHandle(MakePicture(width, height));
       const auto t0 = bench::Clock::now();
       image->RunTransition(picture);
       const double ms = bench::MillisecondsSince(t0);
-      const double asked = double(steps > 0 ? steps - 1 : 0) * delay;
+      const double asked = double(steps > 0 ? steps - 1 : 0) * plan.Delay();
       std::printf("%-17s %6d %6d %10.0f %10.1f %12.3f\n", m.name, delay, steps, asked, ms,
                   steps > 0 ? (ms - asked) / steps : 0.0);
       gui::App().ProcessMessages();

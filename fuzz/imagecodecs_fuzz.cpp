@@ -5,13 +5,15 @@
 //   written as a new TIFF file with every compression its depth allows;
 // - as raw rows: the LZW, PackBits and CCITT encoders (LZW and PackBits
 //   must decode back to the rows);
-// - as an annotation file: what we write from it we must read back alike.
+// - as an annotation file: what we write from it we must read back alike
+//   (a page without annotations is the same as no page: the file leaves it out).
 #include "outside/imagecodecs/annotation_file.h"
 #include "outside/imagecodecs/picture.h"
 #include "outside/imagecodecs/tiff_encoders.h"
 #include "outside/imagecodecs/tiff_file.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,19 @@ void WritePictures(const Picture& decoded) {
   }
 }
 
+// Whether both hold the same annotations on every page; a page that is
+// missing reads as an empty page.
+bool SameAnnotations(const std::map<int32_t, AnnotationPage>& a, const std::map<int32_t, AnnotationPage>& b) {
+  const auto contains = [](const std::map<int32_t, AnnotationPage>& all, const std::map<int32_t, AnnotationPage>& part) {
+    for (const auto& [number, page] : part) {
+      const auto it = all.find(number);
+      if (it == all.end() ? !page.empty() : it->second != page) return false;
+    }
+    return true;
+  };
+  return contains(a, b) && contains(b, a);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -188,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ParsePages(text, pages) == Ok) {
     // What we write we must read, alike.
     std::map<int32_t, AnnotationPage> again;
-    if (ParsePages(SerializePages(pages), again) != Ok || again != pages) __builtin_trap();
+    if (ParsePages(SerializePages(pages), again) != Ok || !SameAnnotations(again, pages)) __builtin_trap();
     for (const auto& [number, page] : pages) {
       AnnotationPage alone;
       if (ParsePage(SerializePage(page), alone) != Ok || alone != page) __builtin_trap();

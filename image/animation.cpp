@@ -234,10 +234,14 @@ void TPMultiImage::RunTransition(Bitmap& incoming) {
   } catch (const std::exception&) {
     return;
   }
-  if (PlayTransition(FXMethod, window.Get(), work.Get(), FXColRowThick, FXDelay)) {
-    ::ValidateRect(Handle(), nullptr);  // the window already shows what Paint would draw
-  } else {
-    Update();
+  // The effect draws the window while the program's messages are handled;
+  // a paint meanwhile would show the whole picture at once.
+  const HWND hwnd = Handle();
+  ::ValidateRect(hwnd, nullptr);
+  if (PlayTransition(FXMethod, window.Get(), work.Get(), FXColRowThick, FXDelay)) return;
+  if (::IsWindow(hwnd)) {
+    ::InvalidateRect(hwnd, nullptr, FALSE);
+    ::UpdateWindow(hwnd);
   }
 }
 

@@ -16,7 +16,9 @@
 #include "image/imagelib.h"
 #include "image/multiimage.h"
 #include "image/undo.h"
+#include "outside/imagecodecs/transition_plan.h"
 #include "tests/image/image_test_support.h"
+#include "win/message_window.h"
 
 namespace image {
 namespace {
@@ -304,6 +306,52 @@ TEST_F(Animations, OurEffectsLibraryBringsOnExactlyWhatPaintShows) {
     EXPECT_EQ(afterEffect[size_t(5 * 80 + 40)], kWhite) << int(m);
   }
   EXPECT_TRUE(form_->errors.empty());
+}
+
+TEST_F(Animations, ADefaultTransitionOfALargeControlKeepsTheProgramAnsweringAndEndsWithinItsBound) {
+  SetLibraryName(Library::Effects, "I3SPEC32.DLL");
+  TPMultiImage* image = MakeHost(800, 600);
+  form_->SetClientWidth(810);
+  form_->SetClientHeight(610);
+  image->Show();
+  form_->Show();
+  Pump();
+  ASSERT_EQ(image->FXColRowThick, 4);
+  ASSERT_EQ(image->FXDelay, 25);
+  image->FXMethod = TFXMethod::FXDiagonal;
+  const std::string file = Picture("large.bmp", 800, 600, "00FF00");
+  // A timer of the program: it must tick while the effect is half drawn,
+  // some of the top row showing the new picture and some not yet.
+  bool tickedMidway = false;
+  win::MessageWindow probe(L"TrevalexTransitionProbe", [&](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (msg != WM_TIMER) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    if (image->TransitionRunning()) {
+      const Capture now(image);
+      int drawn = 0;
+      for (int x = 0; x < 800; x += 5) drawn += now.At(x, 0) == kGreen;
+      if (drawn > 0 && drawn < 160) {
+        tickedMidway = true;
+        ::KillTimer(hwnd, 1);
+      }
+    }
+    return 0;
+  });
+  ASSERT_TRUE(probe);
+  ::SetTimer(probe.Handle(), 1, 20, nullptr);
+  image->SetImageName(file);
+  ::KillTimer(probe.Handle(), 1);
+  EXPECT_TRUE(tickedMidway);
+  EXPECT_EQ(Capture(image).At(799, 599), kGreen);
+  EXPECT_TRUE(form_->errors.empty());
+  // Every effect at this size and these settings waits about a second in
+  // all.
+  for (imagelib::TransitionPattern p :
+       {imagelib::TransitionPattern::Horizontal, imagelib::TransitionPattern::Vertical,
+        imagelib::TransitionPattern::Diagonals, imagelib::TransitionPattern::DiagonalSquares,
+        imagelib::TransitionPattern::Rectangles}) {
+    const imagelib::TransitionPlan plan(p, 800, 600, image->FXColRowThick, image->FXDelay);
+    EXPECT_LE((plan.Steps() - 1) * plan.Delay(), imagelib::kMaxTransitionWaitMs) << int(p);
+  }
 }
 
 TEST_F(Animations, AScrollingMessageMovesOneStepPerSpeedPlusOneMessagesAndWraps) {

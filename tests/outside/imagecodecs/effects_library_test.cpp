@@ -1,13 +1,19 @@
 // I3SPEC32.DLL through its exports: every transition leaves the DC holding
 // exactly the bitmap at (0, 0) and nothing beside it, whatever the depth,
-// size and thickness; a DC or bitmap that is none is refused untouched.
+// size and thickness; a DC or bitmap that is none is refused untouched; a
+// step that cannot be drawn fails the transition. Its player: an exception
+// on the way leaves no DC behind and the bitmap free; the waits of a
+// large picture add up to about a second.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "outside/imagecodecs/transition_player.h"
 #include "tests/outside/imagecodecs/library_helpers.h"
 
 namespace imagelib {
@@ -69,6 +75,9 @@ struct Entries {
     }
   }
 };
+constexpr TransitionPattern kPatterns[] = {TransitionPattern::Horizontal, TransitionPattern::Vertical,
+                                           TransitionPattern::Diagonals, TransitionPattern::DiagonalSquares,
+                                           TransitionPattern::Rectangles};
 const char* const kNames[] = {"FXSkipHorizontal", "FXSkipVertical", "FXSkipDiagonals", "FXSkipDiagonalSquares",
                               "FXSkipRectangles"};
 
@@ -144,6 +153,109 @@ TEST(Effects, ADcOrBitmapThatIsNoneIsRefusedAndNothingDrawn) {
   SelectObject(holder, holderOld);
   DeleteDC(holder);
   DeleteObject(held);
+  DeleteObject(bmp);
+}
+
+// Takes the process's GDI handles until no more can be made, then gives
+// `spare` of them back; returns the rest when it goes. Size() is how many
+// it holds.
+class GdiHandlesTaken {
+ public:
+  explicit GdiHandlesTaken(size_t spare) {
+    while (held_.size() < 1000000) {
+      HRGN r = CreateRectRgn(0, 0, 1, 1);
+      if (!r) break;
+      held_.push_back(r);
+    }
+    for (size_t i = 0; i < spare && !held_.empty(); ++i) {
+      DeleteObject(held_.back());
+      held_.pop_back();
+    }
+  }
+  ~GdiHandlesTaken() {
+    for (HRGN r : held_) DeleteObject(r);
+  }
+  size_t Size() const { return held_.size(); }
+
+ private:
+  std::vector<HRGN> held_;
+};
+
+// How many GDI handles the process could still make.
+size_t FreeGdiHandles() { return GdiHandlesTaken(0).Size(); }
+
+TEST(Effects, AStepThatCannotBeDrawnFailsTheTransition) {
+  Library lib("I3SPEC32.DLL");
+  Entries fx(lib);
+  const std::vector<Colour> table = Palette(8);
+  HBITMAP bmp = MakeBitmap(40, 40, 24, table, [](int x, int y) { return (x + y) % 8; });
+  // These draw steps of several rectangles, through a clip region; with
+  // one handle left the DC can be made but no region.
+  for (int which : {2, 3, 4}) {
+    Target target(40, 40);
+    int32_t result;
+    {
+      GdiHandlesTaken taken(1);
+      ASSERT_GT(taken.Size(), 0u);
+      result = fx.Call(which, target.dc, bmp, 4, 0);
+    }
+    EXPECT_EQ(result, 0) << kNames[which];
+    // With handles to spare it draws.
+    EXPECT_EQ(fx.Call(which, target.dc, bmp, 4, 0), 1) << kNames[which];
+  }
+  DeleteObject(bmp);
+}
+
+TEST(Effects, AnExceptionDuringATransitionFreesItsDcAndLeavesTheBitmapFree) {
+  const std::vector<Colour> table = Palette(4);
+  HBITMAP bmp = MakeBitmap(30, 20, 24, table, [](int x, int) { return x % 4; });
+  for (TransitionPattern p : kPatterns) {
+    Target target(30, 20);
+    const size_t before = FreeGdiHandles();
+    int waits = 0;
+    const int32_t result = PlayTransition(p, target.dc, bmp, 2, 5, [&waits](int32_t) {
+      ++waits;
+      throw std::runtime_error("out of something");
+    });
+    EXPECT_EQ(result, 0) << int(p);
+    EXPECT_EQ(waits, 1) << int(p);
+    EXPECT_EQ(FreeGdiHandles(), before) << int(p) << ": a GDI object was left behind";
+    // The bitmap can be selected again: no DC holds it.
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, bmp);
+    EXPECT_NE(old, nullptr) << int(p);
+    if (old) SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  DeleteObject(bmp);
+}
+
+TEST(Effects, TheWaitsOfALargeTransitionAddUpToAboutASecond) {
+  const std::vector<Colour> table = Palette(4);
+  HBITMAP bmp = MakeBitmap(800, 600, 24, table, [](int x, int y) { return (x / 7 + y / 5) % 4; });
+  const std::vector<Colour> want = Pixels(bmp);
+  struct Case {
+    int32_t thickness, delay;
+  };
+  for (TransitionPattern p : kPatterns)
+    for (Case c : {Case{4, 25}, Case{1, 25}, Case{INT_MAX, 25}, Case{4, 0}, Case{4, 2000}}) {
+      const std::string what = std::to_string(int(p)) + " thickness " + std::to_string(c.thickness) + " delay " +
+                               std::to_string(c.delay);
+      Target target(800, 600);
+      int steps = 1;
+      int64_t waited = 0;
+      EXPECT_EQ(PlayTransition(p, target.dc, bmp, c.thickness, c.delay,
+                               [&](int32_t ms) {
+                                 ++steps;
+                                 waited += ms;
+                               }),
+                1)
+          << what;
+      EXPECT_LE(steps, kMaxTransitionSteps) << what;
+      EXPECT_LE(waited, kMaxTransitionWaitMs) << what;
+      EXPECT_GE(waited, int64_t(steps - 1) * c.delay) << what;
+      EXPECT_TRUE(target.Read() == want) << what;
+    }
   DeleteObject(bmp);
 }
 
