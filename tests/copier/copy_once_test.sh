@@ -39,7 +39,7 @@ trap 'rm -f "$pdf" "$png"; remove_other_jobs' EXIT
 grep -q '^request id is Fax-' "$other/jobs" || fail "the other program printed nothing meanwhile"
 job=$(basename "$pdf" | sed -n 's/^Trevalex_copy-job_\([0-9][0-9]*\)\.pdf$/\1/p')
 [ -n "$job" ] || fail "$pdf is not named after the copier's job and its number"
-lpstat -W all -o CopierPDF | grep -q "^CopierPDF-$job " || fail "$pdf is not the file of a job of CopierPDF"
+grep -q "^CopierPDF-$job " <<<"$(lpstat -W all -o CopierPDF)" || fail "$pdf is not the file of a job of CopierPDF"
 [ "$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')" = 2 ] || fail "the PDF does not hold the 2 copies"
 [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$png is no PNG"
 [ "$(dirname "$png")" = "$(dirname "$pdf")" ] || fail "the PNG is not beside the PDF"
