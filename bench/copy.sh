@@ -28,6 +28,16 @@ wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 drain() {
   for _ in $(seq 600); do [ -z "$(lpstat -o 2>/dev/null)" ] && return; sleep 0.5; done
 }
+# Every print job keeps its PDF: the ones of the measured jobs go once the
+# queues are empty.
+source "$ROOT/scripts/lib/pdfprinter.sh"
+first_job=$(( $(printer_jobs CopierPDF | sort -n | tail -1) + 1 ))
+remove_pdfs() {
+  for id in $(printer_jobs CopierPDF); do
+    [ "$id" -ge "$first_job" ] && rm -f "$(job_pdf "Trevalex copy" "$id")" "$(job_pdf "Plain print job" "$id")"
+  done
+  return 0
+}
 
 TRACE="$OUT/copy.trace"
 TRACE_WIN=$(winepath -w "$TRACE" 2>/dev/null)
@@ -43,6 +53,8 @@ for mode in ${MODES:-bw grey colour}; do
       [ -n "$job" ] || { echo "the copy job ($mode, $pages pages) failed" >&2; exit 1; }
       drain
       read -r plain _ < <(wine "$OUT/copy_print.exe" "$type" 300 "$pages" 2 </dev/null 2>/dev/null | tr -d '\r')
+      drain
+      remove_pdfs
       python3 - "$TRACE" "$mode" "$pages" "$job" "$plain" <<'PY'
 import collections, sys
 trace, mode, pages, job, plain = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5])

@@ -46,7 +46,9 @@ bool ScrollBar::OnScroll(int code, int pos) {
     case SB_PAGEDOWN: p += largeChange_; break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
-      SCROLLINFO si{sizeof si, SIF_TRACKPOS};
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_TRACKPOS;
       p = ::GetScrollInfo(Handle(), SB_CTL, &si) ? si.nTrackPos : pos;
       break;
     }

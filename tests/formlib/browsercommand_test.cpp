@@ -56,7 +56,9 @@ TEST(WebUrlFor, AddsHttpToABareAddressOnly) {
   for (const Case& c : cases) {
     const std::optional<std::string> opened = WebUrlFor(c.url);
     EXPECT_EQ(opened.has_value(), c.opened != nullptr) << c.url;
-    if (opened && c.opened) EXPECT_EQ(*opened, c.opened) << c.url;
+    if (opened && c.opened) {
+      EXPECT_EQ(*opened, c.opened) << c.url;
+    }
   }
   auto command = BrowserCommand("browser.exe -new %1", "www.orvanell.example");
   ASSERT_TRUE(command.has_value());

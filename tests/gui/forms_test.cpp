@@ -206,7 +206,7 @@ TEST_F(FormTest, UserActionsFireTheBoundHandlers) {
 
   // Enter in the form clicks the default button.
   Get<gui::Edit>("NumberEdit")->SetFocus();
-  MSG msg{Get<gui::Edit>("NumberEdit")->Handle(), WM_KEYDOWN, VK_RETURN, 0};
+  MSG msg{Get<gui::Edit>("NumberEdit")->Handle(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
   gui::App().DispatchOne(msg);
   EXPECT_EQ(form->calls["CopyBitBtnClick"], 2);
 }

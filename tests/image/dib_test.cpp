@@ -80,7 +80,9 @@ TEST_F(PackedDib, PacksEachAskedDepthWithItsTableAndBits) {
     EXPECT_EQ(dib.ColorCount(), used ? used : uint32_t(ColorsForBits(c.packedBits)));
     EXPECT_EQ(dib.HeaderSize(), 40 + 4 * dib.ColorCount());
     EXPECT_EQ(dib.DibBits(), dib.Dib() + dib.HeaderSize());
-    if (c.packedBits == 24) EXPECT_EQ(dib.HeaderSize(), 40u);
+    if (c.packedBits == 24) {
+      EXPECT_EQ(dib.HeaderSize(), 40u);
+    }
     // Two colours or fewer make no palette; a table of more makes one.
     EXPECT_EQ(dib.DibPalette() != nullptr, dib.ColorCount() > 2);
     if (c.coloursKept) {

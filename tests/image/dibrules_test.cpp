@@ -124,7 +124,9 @@ TEST(DibLayout, HeaderTableAndRowsMustFitTheBlock) {
     EXPECT_EQ(d.fits, c.fits) << c.what;
     EXPECT_EQ(d.colorCount, c.colours) << c.what;
     EXPECT_EQ(d.headerSize, c.headerSize) << c.what;
-    if (c.bitsSize) EXPECT_EQ(d.bitsSize, c.bitsSize) << c.what;
+    if (c.bitsSize) {
+      EXPECT_EQ(d.bitsSize, c.bitsSize) << c.what;
+    }
   }
 }
 
@@ -174,7 +176,9 @@ TEST(ForeignDib, TakesWhatWindowsDrawsAndOnlyWhenTheBlockHoldsIt) {
     block[12] = 1;  // one plane
     const ForeignDib d = CheckForeignDib(block.data(), c.blockSize);
     EXPECT_EQ(d.ok, c.ok) << c.what;
-    if (c.ok) EXPECT_EQ(d.bitsOffset, c.bitsOffset) << c.what;
+    if (c.ok) {
+      EXPECT_EQ(d.bitsOffset, c.bitsOffset) << c.what;
+    }
   }
   std::vector<uint8_t> twoPlanes = Header(3, 2, 24, 0);
   twoPlanes[12] = 2;

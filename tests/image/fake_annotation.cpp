@@ -20,7 +20,7 @@
 namespace {
 std::string g_log;
 imagelib::AnnoDoneProc g_done = nullptr;
-HWND g_window = nullptr;
+[[maybe_unused]] HWND g_window = nullptr;
 void* g_data = nullptr;
 int32_t g_marked = 0;
 [[maybe_unused]] void Log(const std::string& s) { g_log += s + ";"; }

@@ -120,7 +120,8 @@ class ChildProcess {
     ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
     std::string command = std::string("\"") + exe + "\" --child " + mode + " " + stem + "_ready " + stem +
                           "_done " + out;
-    STARTUPINFOA si{sizeof si};
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
     started_ = ::CreateProcessA(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_);
   }
   ~ChildProcess() {
@@ -216,7 +217,9 @@ class Screen : public testing::StandInTest {
     return r;
   }
   static int BarMax(gui::ScrollBar& bar) {
-    SCROLLINFO si{sizeof si, SIF_RANGE};
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE;
     ::GetScrollInfo(bar.Handle(), SB_CTL, &si);
     return si.nMax;
   }
