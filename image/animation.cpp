@@ -238,7 +238,10 @@ void TPMultiImage::RunTransition(Bitmap& incoming) {
   // a paint meanwhile would show the whole picture at once.
   const HWND hwnd = Handle();
   ::ValidateRect(hwnd, nullptr);
-  if (PlayTransition(FXMethod, window.Get(), work.Get(), FXColRowThick, FXDelay)) return;
+  PlayTransition(FXMethod, window.Get(), work.Get(), FXColRowThick, FXDelay);
+  // A failed effect leaves the window part drawn, and a successful one drew
+  // its later steps over what a paint showed meanwhile (a cut, a paste, a
+  // zoom key): the window ends showing the picture as it is now.
   if (::IsWindow(hwnd)) {
     ::InvalidateRect(hwnd, nullptr, FALSE);
     ::UpdateWindow(hwnd);

@@ -285,6 +285,29 @@ TEST_F(Animations, NothingReentersWhileATransitionRuns) {
   }
 }
 
+// What the program does while the effect runs: takes the picture away, as
+// a cut would, and repaints.
+TPMultiImage* g_cutMeanwhile = nullptr;
+void WINAPI CutMeanwhile() {
+  g_cutMeanwhile->Picture().Clear();
+  ::InvalidateRect(g_cutMeanwhile->Handle(), nullptr, FALSE);
+  ::UpdateWindow(g_cutMeanwhile->Handle());
+}
+
+TEST_F(Animations, APictureChangedWhileTheEffectRunsIsWhatTheWindowShowsAfterIt) {
+  TPMultiImage* image = Make(60, 50);
+  g_cutMeanwhile = image;
+  image->FXMethod = TFXMethod::FXVertical;
+  FxReset(0, &CutMeanwhile);
+  Bitmap incoming;
+  incoming.SetHandle(testing::MakeQuadrantBitmap(24, 40, 20, {kGreen, kGreen, kGreen, kGreen}));
+  image->RunTransition(incoming);
+  FxReset(0);
+  ASSERT_TRUE(image->Picture().Empty());
+  Pump();
+  EXPECT_NE(Capture(image).At(1, 1), kGreen) << "the window still shows the picture that was taken away";
+}
+
 TEST_F(Animations, OurEffectsLibraryBringsOnExactlyWhatPaintShows) {
   SetLibraryName(Library::Effects, "I3SPEC32.DLL");
   TPMultiImage* image = Make(80, 60);
