@@ -381,8 +381,11 @@ void CopyButtonPressed() {
       State().CopyBusy = false;
       TRForm->CopyBitBtn->SetFocus();
       TRForm->Repaint();
-      gui::ShowMessage(failure + "\n\nNo copy was printed from this job. Check the scanner and the printer, "
-                                 "then press Copy again.");
+      // After Exit the program ends: whatever failed, the user asked for it.
+      if (!ProgramEnding()) {
+        gui::ShowMessage(failure + "\n\nNo copy was printed from this job. Check the scanner and the printer, "
+                                   "then press Copy again.");
+      }
     }
   }
   TRForm->SetCursor(gui::crDefault);
