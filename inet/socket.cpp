@@ -170,10 +170,7 @@ void TmsSocket::EndOfPass(bool pump) {
 void TmsSocket::RunTransfer(const std::function<bool()>& finished, const std::function<Pass()>& pass) {
   // A tick handled in the last pump, or after an error raised inside a
   // pass, belongs to this transfer: the next one starts clean.
-  struct TimeOutEnd {
-    TmsSocket& socket;
-    ~TimeOutEnd() { socket.EndTimeOut(); }
-  } timeOutEnd{*this};
+  const TimeOutScope timeOut(*this);
   StartTimeOut();
   while (!finished()) {
     if (TimedOut()) throw EmsTimedOutError();
@@ -413,6 +410,9 @@ void TmsClientSocket::SetProxy(const std::string& text) {
 
 void TmsClientSocket::Connect() {
   ResetState();
+  // The reset set the counter going; a connection made without a transfer
+  // loop (blocking, datagram) or one that fails ends it all the same.
+  const TimeOutScope timeOut(*this);
   if (onConnecting) onConnecting(this);
   const std::string& name = proxy_.empty() ? host_ : proxy_;
   int port = proxy_.empty() ? Port : ProxyPort;

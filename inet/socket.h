@@ -64,6 +64,17 @@ class TmsSocketBase : public gui::Object {
   // Stops the counter and forgets a time-out it reached: what one
   // operation counted never falls on the next.
   void EndTimeOut();
+  // Ends the counter when an operation is left, however it is left.
+  class TimeOutScope {
+   public:
+    explicit TimeOutScope(TmsSocketBase& socket) : socket_(socket) {}
+    TimeOutScope(const TimeOutScope&) = delete;
+    TimeOutScope& operator=(const TimeOutScope&) = delete;
+    ~TimeOutScope() { socket_.EndTimeOut(); }
+
+   private:
+    TmsSocketBase& socket_;
+  };
   bool TimedOut() const;
   [[noreturn]] void RaiseSocketError(int code) const;
   [[noreturn]] void RaiseLastError() const;

@@ -522,17 +522,18 @@ TEST(Sockets, LinesAndStreamsOnARawConnection) {
 TEST(Sockets, ATimeOutNeverFallsOnTheNextOperation) {
   struct Case {
     const char* what;
+    int socketType;
     // One operation on the fresh connection; what it raises is its own.
     std::function<void(TmsClientSocket&)> first;
   } cases[] = {
-      {"a tick due as a send ends",
+      {"a tick due as a send ends", SOCK_STREAM,
        [](TmsClientSocket& s) {
          // Busy for over a second without pumping: the counter's tick is
          // due and runs it out in the send's own last pump.
          Sleep(1200);
          s.SendLine("GET /zero HTTP/1.1");
        }},
-      {"an error raised by a handler inside a receive",
+      {"an error raised by a handler inside a receive", SOCK_STREAM,
        [](TmsClientSocket& s) {
          s.SendLine("GET /zero HTTP/1.1");
          s.SendLine("");
@@ -544,10 +545,15 @@ TEST(Sockets, ATimeOutNeverFallsOnTheNextOperation) {
          // The program goes on for longer than the time-out.
          PumpUntilTime(2500);
        }},
+      {"a connection set up without a transfer loop", SOCK_DGRAM,
+       // Nothing to wait for: the program goes on for longer than the
+       // time-out.
+       [](TmsClientSocket&) { PumpUntilTime(2500); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TmsClientSocket s;
+    s.SocketType = c.socketType;
     s.SetTimeOut(1);
     s.SetHost(kServer);
     s.Connect();
