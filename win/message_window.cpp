@@ -6,9 +6,8 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace win {
 
-namespace {
-
-bool EnsureClass(HINSTANCE module, const wchar_t* className, WNDPROC procedure) {
+bool EnsureWindowClass(HINSTANCE module, const wchar_t* className, WNDPROC procedure, HCURSOR cursor,
+                       HBRUSH background) {
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof existing;
   if (::GetClassInfoExW(module, className, &existing)) return true;
@@ -16,16 +15,16 @@ bool EnsureClass(HINSTANCE module, const wchar_t* className, WNDPROC procedure) 
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = procedure;
   wc.hInstance = module;
+  wc.hCursor = cursor;
+  wc.hbrBackground = background;
   wc.lpszClassName = className;
   return ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-}  // namespace
-
 MessageWindow::MessageWindow(const wchar_t* className, Procedure procedure, const MessageWindowOptions& options)
     : procedure_(std::move(procedure)) {
   const HINSTANCE module = reinterpret_cast<HINSTANCE>(&__ImageBase);
-  if (!EnsureClass(module, className, &WindowProc)) return;
+  if (!EnsureWindowClass(module, className, &WindowProc)) return;
   hwnd_ = ::CreateWindowExW(options.exStyle, className, options.title, options.style, 0, 0, 0, 0, options.parent,
                             nullptr, module, nullptr);
   if (hwnd_) ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

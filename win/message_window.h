@@ -10,6 +10,12 @@
 
 namespace win {
 
+// Registers a window class of `module` once: true when it exists after the
+// call (registered now, earlier, or by another thread in between). Every
+// window class outside the GUI library is registered through here.
+bool EnsureWindowClass(HINSTANCE module, const wchar_t* className, WNDPROC procedure, HCURSOR cursor = nullptr,
+                       HBRUSH background = nullptr);
+
 struct MessageWindowOptions {
   // HWND_MESSAGE: a message-only window. nullptr: a hidden top-level window,
   // which also gets what is broadcast (WM_QUERYENDSESSION) and can own a

@@ -1,39 +1,31 @@
 #include "outside/virtualscanner/scan_dialog.h"
 
+#include "win/message_window.h"
+
 namespace vscan {
 namespace {
 
-constexpr char kClassName[] = "VirtualScannerDialog";
+constexpr wchar_t kClassName[] = L"VirtualScannerDialog";
 constexpr UINT_PTR kAnswerTimer = 1;
-
-bool RegisterOnce(HINSTANCE module) {
-  WNDCLASSA existing;
-  if (GetClassInfoA(module, kClassName, &existing)) return true;
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;  // replaced per window at creation
-  wc.hInstance = module;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kClassName;
-  return RegisterClassA(&wc) != 0;
-}
 
 }  // namespace
 
 bool ScanDialog::Open(HINSTANCE module, HWND parent, UIAnswer answer, int answerDelayMs, Handler handler) {
   Close();
-  if (!RegisterOnce(module)) return false;
+  if (!win::EnsureWindowClass(module, kClassName, &ScanDialog::Proc, LoadCursor(nullptr, IDC_ARROW),
+                              reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
+    return false;
+  }
   handler_ = std::move(handler);
   answer_ = answer;
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   RECT r = {0, 0, 300, 110};
   AdjustWindowRectEx(&r, style, FALSE, WS_EX_DLGMODALFRAME);
-  window_ = CreateWindowExA(WS_EX_DLGMODALFRAME, kClassName, "Virtual Scanner", style, CW_USEDEFAULT,
+  window_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, L"Virtual Scanner", style, CW_USEDEFAULT,
                             CW_USEDEFAULT, r.right - r.left, r.bottom - r.top,
                             IsWindow(parent) ? parent : nullptr, nullptr, module, nullptr);
   if (window_ == nullptr) return false;
-  SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ScanDialog::Proc));
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   auto child = [&](const char* cls, const char* text, DWORD st, int x, int y, int w, int h, int id) {
     HWND c = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | st, x, y, w, h, window_,
@@ -51,7 +43,7 @@ void ScanDialog::Close() {
   if (window_ != nullptr) {
     HWND w = window_;
     window_ = nullptr;
-    SetWindowLongPtrA(w, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(w, GWLP_USERDATA, 0);
     DestroyWindow(w);
   }
   handler_ = nullptr;
@@ -62,8 +54,8 @@ void ScanDialog::SetScanning(bool scanning) {
 }
 
 LRESULT CALLBACK ScanDialog::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<ScanDialog*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
+  auto* self = reinterpret_cast<ScanDialog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(hwnd, msg, wp, lp);
   return self->OnMessage(msg, wp, lp);
 }
 
@@ -93,7 +85,7 @@ LRESULT ScanDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     default:
-      return DefWindowProcA(window_, msg, wp, lp);
+      return DefWindowProcW(window_, msg, wp, lp);
   }
 }
 

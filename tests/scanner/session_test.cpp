@@ -17,6 +17,7 @@
 #include "tests/scanner/fake_source_manager.h"
 #include "tests/scanner/winini_key.h"
 #include "win/files.h"
+#include "win/message_window.h"
 
 namespace tolk {
 namespace {
@@ -699,30 +700,26 @@ TEST_F(ScanTest, QuitDuringAScanEndsItAndIsPostedAgain) {
   EXPECT_EQ(msg.wParam, 7u);
 }
 
-LRESULT CALLBACK CountingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == WM_APP + 5) SetWindowLongPtrA(w, GWLP_USERDATA, GetWindowLongPtrA(w, GWLP_USERDATA) + 1);
-  return DefWindowProcA(w, m, wp, lp);
-}
-
 TEST_F(ScanTest, TheHostsOwnMessagesAreDispatchedDuringTheScan) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = CountingProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "ScanTestHost";
-  RegisterClassA(&wc);
-  HWND host = CreateWindowA("ScanTestHost", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
+  int handled = 0;
+  win::MessageWindow host(
+      L"ScanTestHost",
+      [&handled](HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == WM_APP + 5) ++handled;
+        return DefWindowProcW(w, m, wp, lp);
+      },
+      win::MessageWindowOptions::Hidden(WS_POPUP));
   ASSERT_TRUE(host);
   // Two messages of the host queued before the source announces its page.
-  PostMessageA(host, WM_APP + 5, 0, 0);
-  PostMessageA(host, WM_APP + 5, 0, 0);
+  PostMessageA(host.Handle(), WM_APP + 5, 0, 0);
+  PostMessageA(host.Handle(), WM_APP + 5, 0, 0);
   dsm.onEnable = FakeSourceManager::OnEnable::Nothing;
   TTolkTWAIN twain(Injected());
   twain.Startup(true);
   PostThreadMessageA(GetCurrentThreadId(), dsm.eventMessage, MSG_XFERREADY, 0);
   twain.Scan(1, Settings(), &CollectPage);
-  EXPECT_EQ(GetWindowLongPtrA(host, GWLP_USERDATA), 2);
+  EXPECT_EQ(handled, 2);
   EXPECT_EQ(g_pages.size(), 1u);
-  DestroyWindow(host);
 }
 
 // A page the library cannot use ends the batch like a failed transfer: no
